@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Developer entry point. Installs what is missing, then:
+#   ./dev.sh run     build the optimised program and start it
+#   ./dev.sh test    build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
+#   ./dev.sh bench   build the optimised program and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+build() {
+    bash scripts/install-deps.sh
+    cmake --preset "$1" > /dev/null
+    cmake --build --preset "$1"
+}
+
+case "${1:-}" in
+run)
+    build release
+    exec build/release/zerone
+    ;;
+test)
+    build debug
+    ctest --preset debug
+    ;;
+bench)
+    build release
+    for script in bench/*.sh; do bash "$script"; done
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

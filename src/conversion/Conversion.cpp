@@ -1,0 +1,149 @@
+#include "Conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// For each byte value, its 8 digits laid out in memory in reading order.
+constexpr std::array<std::array<char, 8>, 256> makeDigitTable()
+{
+    std::array<std::array<char, 8>, 256> table{};
+    for (int value = 0; value < 256; ++value)
+        for (int bit = 0; bit < 8; ++bit)
+            table[value][bit] = (value >> (7 - bit)) & 1 ? '1' : '0';
+    return table;
+}
+
+constexpr auto DigitTable = makeDigitTable();
+
+std::uint64_t load64(const char *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Eight characters (loaded little-endian, first character in the low byte) to the byte they spell:
+// 0x80 in each lane that holds '1', then the eight flags gathered into one byte, first lane topmost.
+// The multiplier puts lane i's flag at bit 63 - i; no two partial products meet, so nothing carries.
+std::uint8_t groupValue(std::uint64_t chars)
+{
+    constexpr std::uint64_t ones = 0x3131313131313131ULL;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    const std::uint64_t diff = chars ^ ones;                  // lane is 0 exactly where the character is '1'
+    const std::uint64_t nonzero = ((diff & low7) + low7) | diff; // high bit set in every non-zero lane
+    const std::uint64_t isOne = ~nonzero & high;
+    return static_cast<std::uint8_t>(((isOne >> 7) * 0x8040201008040201ULL) >> 56);
+}
+
+#if defined(__SSE2__)
+constexpr std::array<std::uint8_t, 256> makeBitReversal()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        for (int bit = 0; bit < 8; ++bit)
+            if (v & (1 << bit))
+                table[v] |= static_cast<std::uint8_t>(0x80 >> bit);
+    return table;
+}
+
+constexpr auto BitReversal = makeBitReversal();
+#endif
+
+// Decodes `digits` (no spaces, a multiple of 8 long) into `dst`, dropping zero groups; returns the count.
+std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
+{
+    std::size_t written = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at once: one flag bit per '1', first character in bit 0, so each byte of the
+    // mask is a group with its bits in reverse order.
+    const __m128i one = _mm_set1_epi8('1');
+    for (; i + 16 <= length; i += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(digits + i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, one)));
+        const std::uint8_t first = BitReversal[mask & 0xFF];
+        const std::uint8_t second = BitReversal[mask >> 8];
+        dst[written] = static_cast<char>(first);
+        written += first != 0;
+        dst[written] = static_cast<char>(second);
+        written += second != 0;
+    }
+#endif
+    for (; i < length; i += 8) {
+        const std::uint8_t v = groupValue(load64(digits + i));
+        dst[written] = static_cast<char>(v);
+        written += v != 0;
+    }
+    return written;
+}
+
+} // namespace
+
+ByteString EncodeDigits(std::string_view input)
+{
+    ByteString out(input.size() * 8, '\0');
+    char *dst = out.data();
+    for (unsigned char c : input) {
+        std::memcpy(dst, DigitTable[c].data(), 8);
+        dst += 8;
+    }
+    return out;
+}
+
+std::optional<ByteString> DecodeDigits(std::string_view input)
+{
+    // Typical input has no spaces at all; memchr finds that out far faster than counting.
+    const bool hasSpaces = std::memchr(input.data(), ' ', input.size()) != nullptr;
+    if (!hasSpaces) {
+        if (input.size() % 8 != 0)
+            return std::nullopt;
+        ByteString out(input.size() / 8, '\0');
+        out.resize(decodeGroups(input.data(), input.size(), out.data()));
+        return out;
+    }
+
+    const auto spaces = static_cast<std::size_t>(std::count(input.begin(), input.end(), ' '));
+    const std::size_t digits = input.size() - spaces;
+    if (digits % 8 != 0)
+        return std::nullopt;
+    ByteString out(digits / 8, '\0');
+    std::size_t written = 0;
+    unsigned value = 0;
+    int filled = 0;
+    for (char c : input) {
+        if (c == ' ')
+            continue;
+        value = (value << 1) | (c == '1');
+        if (++filled == 8) {
+            if (value != 0)
+                out[written++] = static_cast<char>(value);
+            value = 0;
+            filled = 0;
+        }
+    }
+    out.resize(written);
+    return out;
+}
+
+std::int32_t BinToInt(std::string_view digits)
+{
+    std::uint32_t value = 0;
+    for (char c : digits)
+        value = (value << 1) | (c == '1');
+    return static_cast<std::int32_t>(value);
+}
+
+ByteString ConvertText(int kind, std::string_view input)
+{
+    if (kind == KindText)
+        return EncodeDigits(input);
+    return DecodeDigits(input).value_or(ByteString{});
+}

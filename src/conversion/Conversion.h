@@ -1,0 +1,30 @@
+#pragma once
+// Text <-> binary digits. Every byte of a text is eight digits "0"/"1", most significant first.
+// Pure functions over bytes: no allocation per character, no state, no failures.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+using ByteString = std::string; // 8-bit character codes 0-255, one byte per character
+
+// Kind selector indexes: 0 encodes; anything else (1, or -1 for no selection) decodes.
+constexpr int KindText = 0;
+constexpr int KindBinary = 1;
+
+// Every byte of `input`, line-break bytes included, as 8 digits. Result length is 8 * input.size().
+ByteString EncodeDigits(std::string_view input);
+
+// Spaces (code 32, and only those) are removed first. If what remains is not a multiple of 8 long there is
+// no result. Otherwise each group of 8 becomes the byte BinToInt gives it; groups of value 0 add nothing.
+// Every character but "1" reads as a zero bit.
+std::optional<ByteString> DecodeDigits(std::string_view input);
+
+// Sum of the weights (last character 1, doubling leftwards) of the positions holding "1".
+// Empty gives 0. Meant for groups of 8; only the last 32 characters can contribute.
+std::int32_t BinToInt(std::string_view digits);
+
+// What Convert puts into the output area: the encoding for KindText, otherwise the decoding (empty when
+// there is none).
+ByteString ConvertText(int kind, std::string_view input);

@@ -1,0 +1,142 @@
+#include "Conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct Case {
+    const char *name;
+    ByteString input;
+    ByteString expected;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+const ByteString StartupText = "(put your text/binary here)\r\n";
+
+class Encode : public testing::TestWithParam<Case> {};
+
+TEST_P(Encode, GivesEightDigitsPerByte)
+{
+    EXPECT_EQ(ConvertText(KindText, GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Encode,
+    testing::Values(Case{"A", "A", "01000001"}, Case{"Hi", "Hi", "0100100001101001"},
+                    Case{"line break is two bytes", "A\r\nB", "01000001000011010000101001000010"},
+                    Case{"empty", "", ""}, Case{"zero byte", ByteString(1, '\0'), "00000000"},
+                    Case{"top bit first", "\xFF\x80\x01", "111111111000000000000001"},
+                    Case{"space is a byte too", " ", "00100000"}),
+    [](const auto &info) {
+        std::string n = info.param.name;
+        for (char &c : n)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
+
+TEST(Encode, StartupTextGives232Digits)
+{
+    EXPECT_EQ(StartupText.size(), 29u);
+    EXPECT_EQ(EncodeDigits(StartupText).size(), 232u);
+}
+
+struct DecodeCase {
+    const char *name;
+    int kind;
+    ByteString input;
+    std::optional<ByteString> expected;
+};
+
+void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
+
+class Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, ReadsGroupsOfEight)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(DecodeDigits(c.input), c.expected);
+    EXPECT_EQ(ConvertText(c.kind, c.input), c.expected.value_or(ByteString{}));
+}
+
+using std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decode,
+    testing::Values(
+        DecodeCase{"Hi", KindBinary, "0100100001101001", "Hi"},
+        DecodeCase{"one space between groups", KindBinary, "01001000 01101001", "Hi"},
+        DecodeCase{"every space removed", KindBinary, "01001000 01101001 00100001", "Hi!"},
+        DecodeCase{"spaces anywhere", KindBinary, "  0 1001000011 0100 1   ", "Hi"},
+        DecodeCase{"seven digits", KindBinary, "0100100", nullopt},
+        DecodeCase{"trailing line break counts", KindBinary, "0100100001101001\r\n", nullopt},
+        DecodeCase{"line break between groups counts", KindBinary, "01001000\r\n01101001", nullopt},
+        DecodeCase{"tab is not removed", KindBinary, "01001000\t01101001", nullopt},
+        DecodeCase{"zero group adds nothing", KindBinary, "010010000000000001101001", "Hi"},
+        DecodeCase{"only zero groups", KindBinary, "0000000000000000", ""},
+        DecodeCase{"digit 2 is a zero bit", KindBinary, "21000001", "A"},
+        DecodeCase{"letters are zero bits", KindBinary, "x1abc11z", "F"},
+        DecodeCase{"CR LF out", KindBinary, "0000110100001010", "\r\n"},
+        DecodeCase{"lone LF out", KindBinary, "00001010", "\n"},
+        DecodeCase{"high byte", KindBinary, "11111111 10000000", "\xFF\x80"},
+        DecodeCase{"empty", KindBinary, "", ""},
+        DecodeCase{"only spaces", KindBinary, "   ", ""},
+        DecodeCase{"no kind decodes", -1, "0100100001101001", "Hi"},
+        DecodeCase{"no kind, bad length", -1, "0", nullopt}),
+    [](const auto &info) {
+        std::string n = info.param.name;
+        for (char &c : n)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
+
+TEST(Decode, LongInputTakesBothPathsAlike)
+{
+    // The fast path (no spaces) and the general one must agree on every group value.
+    ByteString digits, spaced;
+    for (int v = 0; v < 256; ++v) {
+        const ByteString group = EncodeDigits(ByteString(1, static_cast<char>(v)));
+        digits += group;
+        spaced += group + ' ';
+    }
+    const auto fast = DecodeDigits(digits);
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_EQ(fast->size(), 255u);
+    EXPECT_EQ(DecodeDigits(spaced), fast);
+}
+
+TEST(BinToInt, Weights)
+{
+    EXPECT_EQ(BinToInt(""), 0);
+    EXPECT_EQ(BinToInt("1"), 1);
+    EXPECT_EQ(BinToInt("10"), 2);
+    EXPECT_EQ(BinToInt("11111111"), 255);
+    EXPECT_EQ(BinToInt("1\r\n1"), 9);
+    EXPECT_EQ(BinToInt("2222222"), 0);
+}
+
+TEST(RoundTrip, EveryNonZeroByte)
+{
+    for (int v = 1; v < 256; ++v) {
+        const ByteString text(1, static_cast<char>(v));
+        EXPECT_EQ(DecodeDigits(EncodeDigits(text)), text) << "byte " << v;
+    }
+}
+
+TEST(RoundTrip, RandomTextsWithoutZeroBytes)
+{
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> byte(1, 255), length(0, 300);
+    for (int round = 0; round < 200; ++round) {
+        ByteString text(static_cast<std::size_t>(length(rng)), '\0');
+        for (char &c : text)
+            c = static_cast<char>(byte(rng));
+        EXPECT_EQ(DecodeDigits(EncodeDigits(text)), text);
+    }
+}
+
+} // namespace
