@@ -1,0 +1,1005 @@
+#include "ByteMemo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int Margin = 2;
+constexpr const char *BytesMime = "application/x-zerone-bytes";
+
+bool isBreakAt(const std::string &text, std::size_t pos)
+{
+    return pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n';
+}
+
+bool isWordByte(unsigned char b)
+{
+    const QChar c(CodePage::toChar(b));
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+bool isControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// A byte string that becomes clipboard text only when someone asks for it: a selection of many megabytes
+// costs one copy, not a conversion, until it is pasted.
+class ByteMimeData : public QMimeData
+{
+public:
+    explicit ByteMimeData(std::string bytes) : m_bytes(std::move(bytes)) {}
+    QStringList formats() const override
+    {
+        return {QStringLiteral("text/plain"), QString::fromLatin1(BytesMime)};
+    }
+    bool hasFormat(const QString &mime) const override { return formats().contains(mime); }
+
+protected:
+    QVariant retrieveData(const QString &mime, QMetaType type) const override
+    {
+        if (mime == QLatin1String(BytesMime))
+            return QByteArray(m_bytes.data(), qsizetype(m_bytes.size()));
+        if (mime == QLatin1String("text/plain")) {
+            const QString text = ByteMemo::clipboardTextFromBytes(m_bytes);
+            if (type.id() == QMetaType::QByteArray)
+                return text.toUtf8();
+            return text;
+        }
+        return QMimeData::retrieveData(mime, type);
+    }
+
+private:
+    std::string m_bytes;
+};
+
+} // namespace
+
+ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    updateMetrics();
+}
+
+ByteMemo::~ByteMemo() = default;
+
+void ByteMemo::setText(ByteString bytes)
+{
+    m_text = std::move(bytes);
+    m_undo.clear();
+    m_redo.clear();
+    m_caret = m_anchor = 0;
+    m_goalColumn = -1;
+    relayout();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit changed();
+}
+
+void ByteMemo::setWordWrap(bool wrap)
+{
+    if (m_wrap == wrap)
+        return;
+    m_wrap = wrap;
+    relayout();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+// ---- Lines
+
+std::size_t ByteMemo::lineCount() const
+{
+    const bool lastEmpty = m_rows.back() == m_text.size();
+    return m_rows.size() - (lastEmpty ? 1 : 0);
+}
+
+ByteMemo::ByteString ByteMemo::line(std::size_t i) const
+{
+    if (i >= lineCount())
+        return {};
+    return m_text.substr(rowStart(i), rowStop(i) - rowStart(i));
+}
+
+void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
+{
+    if (i >= lineCount())
+        return;
+    const std::size_t start = rowStart(i);
+    const std::size_t count = rowStop(i) - start;
+    m_undo.clear();
+    m_redo.clear();
+    m_caret = m_anchor = std::min(m_caret, m_text.size() - count + bytes.size());
+    applyEdit(start, count, bytes);
+    // Never leave the caret inside a line break.
+    if (m_caret > 0 && isBreakAt(m_text, m_caret - 1))
+        m_caret = m_anchor = m_caret - 1;
+    emit changed();
+}
+
+// ---- Layout
+
+std::size_t ByteMemo::findBreak(std::size_t from) const
+{
+    const char *data = m_text.data();
+    const std::size_t n = m_text.size();
+    while (from < n) {
+        const void *cr = std::memchr(data + from, '\r', n - from);
+        if (!cr)
+            return n;
+        const auto pos = static_cast<std::size_t>(static_cast<const char *>(cr) - data);
+        if (pos + 1 < n && data[pos + 1] == '\n')
+            return pos;
+        from = pos + 1;
+    }
+    return n;
+}
+
+// The end of the row that starts at `start`: after its line break when it has one (`hardBreak`), else where
+// it wraps or where the text ends. `scan` caches the next line break and space between calls.
+std::size_t ByteMemo::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const
+{
+    const std::size_t n = m_text.size();
+    if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
+        scan.breakAt = findBreak(start);
+        scan.spaceAt = Scan::Unknown;
+    }
+    const std::size_t paraEnd = scan.breakAt;
+    const std::size_t width = m_wrap ? std::size_t(columns()) : std::size_t(-1);
+    std::size_t end = paraEnd;
+    if (paraEnd - start > width) {
+        // Wrap after the last space among the first width + 1 cells (a space may hang past the edge).
+        if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start) {
+            const void *sp = std::memchr(m_text.data() + start, ' ', paraEnd - start);
+            scan.spaceAt = sp ? std::size_t(static_cast<const char *>(sp) - m_text.data()) : paraEnd;
+        }
+        end = start + width;
+        if (scan.spaceAt <= start + width) {
+            for (std::size_t k = start + width + 1; k-- > start;) {
+                if (m_text[k] == ' ') {
+                    end = k + 1;
+                    break;
+                }
+            }
+        }
+    }
+    hardBreak = end == paraEnd && paraEnd < n;
+    return hardBreak ? paraEnd + 2 : end;
+}
+
+void ByteMemo::relayout()
+{
+    m_rows.clear();
+    reflow(0, 0, 0);
+}
+
+// Rebuilds the rows from the row before the edited one until a new row starts where an old one did
+// (shifted by the edit); from there on the old rows still hold, since a row depends only on what follows.
+void ByteMemo::reflow(std::size_t pos, std::size_t removed, std::size_t inserted)
+{
+    std::vector<std::size_t> old;
+    old.swap(m_rows);
+    std::size_t first = 0;
+    if (!old.empty()) {
+        const auto row = std::size_t(std::upper_bound(old.begin(), old.end(), pos) - old.begin()) - 1;
+        first = row > 0 ? row - 1 : 0;
+    }
+    m_rows.reserve(old.size() + 1);
+    m_rows.assign(old.begin(), old.begin() + std::ptrdiff_t(first));
+
+    const auto delta = std::ptrdiff_t(inserted) - std::ptrdiff_t(removed);
+    const std::size_t n = m_text.size();
+    std::size_t start = old.empty() ? 0 : old[first];
+    Scan scan;
+    for (;;) {
+        m_rows.push_back(start);
+        bool hardBreak = false;
+        const std::size_t end = rowEnd(start, scan, hardBreak);
+        if (end == n) {
+            if (hardBreak)
+                m_rows.push_back(n); // the empty row after a final line break, where the caret can go
+            break;
+        }
+        start = end;
+        if (!old.empty() && start >= pos + inserted) {
+            const auto oldStart = std::size_t(std::ptrdiff_t(start) - delta);
+            const auto it = std::lower_bound(old.begin() + std::ptrdiff_t(first), old.end(), oldStart);
+            if (it != old.end() && *it == oldStart && oldStart >= pos + removed) {
+                for (auto k = it; k != old.end(); ++k)
+                    m_rows.push_back(std::size_t(std::ptrdiff_t(*k) + delta));
+                break;
+            }
+        }
+    }
+
+    if (!m_wrap) {
+        m_longestRow = 0;
+        for (std::size_t r = 0; r < m_rows.size(); ++r)
+            m_longestRow = std::max(m_longestRow, rowStop(r) - m_rows[r]);
+    }
+    updateScrollBars();
+}
+
+std::size_t ByteMemo::rowOf(std::size_t pos) const
+{
+    return std::size_t(std::upper_bound(m_rows.begin(), m_rows.end(), pos) - m_rows.begin()) - 1;
+}
+
+bool ByteMemo::rowEndsWithBreak(std::size_t row) const
+{
+    const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
+    return end - m_rows[row] >= 2 && isBreakAt(m_text, end - 2);
+}
+
+std::size_t ByteMemo::rowStop(std::size_t row) const
+{
+    const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
+    return rowEndsWithBreak(row) ? end - 2 : end;
+}
+
+std::size_t ByteMemo::rowLimit(std::size_t row) const
+{
+    // The end of a wrapped row is the start of the next one, where the caret shows; stop one short.
+    const std::size_t stop = rowStop(row);
+    const bool wrapped = row + 1 < m_rows.size() && !rowEndsWithBreak(row);
+    return wrapped && stop > m_rows[row] ? stop - 1 : stop;
+}
+
+int ByteMemo::columns() const
+{
+    return std::max(1, (viewport()->width() - 2 * Margin) / m_cellWidth);
+}
+
+int ByteMemo::visibleRows() const
+{
+    return std::max(1, viewport()->height() / m_lineHeight);
+}
+
+void ByteMemo::updateMetrics()
+{
+    const QFontMetrics fm(font());
+    m_cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
+    m_lineHeight = std::max(1, fm.height());
+    m_ascent = fm.ascent();
+}
+
+void ByteMemo::updateScrollBars()
+{
+    const int pageRows = visibleRows();
+    const auto rows = qint64(m_rows.size());
+    verticalScrollBar()->setPageStep(pageRows);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setRange(0, int(std::min<qint64>(INT_MAX, std::max<qint64>(0, rows - pageRows))));
+    if (m_wrap) {
+        horizontalScrollBar()->setRange(0, 0);
+    } else {
+        const int cols = columns();
+        horizontalScrollBar()->setPageStep(cols);
+        horizontalScrollBar()->setSingleStep(1);
+        const auto longest = qint64(std::min<std::size_t>(m_longestRow, INT_MAX - 1));
+        horizontalScrollBar()->setRange(0, int(std::max<qint64>(0, longest + 1 - cols)));
+    }
+}
+
+void ByteMemo::ensureCaretVisible()
+{
+    const auto row = qint64(rowOf(m_caret));
+    QScrollBar *v = verticalScrollBar();
+    if (row < v->value())
+        v->setValue(int(row));
+    else if (row >= v->value() + visibleRows())
+        v->setValue(int(row - visibleRows() + 1));
+    if (!m_wrap) {
+        const auto col = qint64(m_caret - rowStart(std::size_t(row)));
+        QScrollBar *h = horizontalScrollBar();
+        const int cols = columns();
+        // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
+        if (col < h->value())
+            h->setValue(int(std::max<qint64>(0, col - cols / 4)));
+        else if (col >= h->value() + cols)
+            h->setValue(int(std::min<qint64>(INT_MAX, col - cols + 1 + cols / 4)));
+    }
+}
+
+void ByteMemo::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_wrap)
+        relayout();
+    else
+        updateScrollBars();
+}
+
+void ByteMemo::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateMetrics();
+        relayout();
+        viewport()->update();
+    }
+}
+
+void ByteMemo::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- Editing
+
+void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes)
+{
+    m_text.replace(pos, removeCount, bytes.data(), bytes.size());
+    reflow(pos, removeCount, bytes.size());
+    viewport()->update();
+}
+
+void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing)
+{
+    if (removeCount == 0 && bytes.empty())
+        return;
+    const bool merge = typing && !m_undo.empty() && m_undo.back().typing && m_undo.back().removed.empty() &&
+                       m_undo.back().pos + m_undo.back().inserted.size() == pos && removeCount == 0;
+    if (merge) {
+        m_undo.back().inserted.append(bytes);
+    } else {
+        m_undo.push_back(Edit{pos, m_text.substr(pos, removeCount), ByteString(bytes), m_caret, m_anchor, typing});
+    }
+    m_redo.clear();
+    applyEdit(pos, removeCount, bytes);
+    m_caret = m_anchor = pos + bytes.size();
+    m_goalColumn = -1;
+    ensureCaretVisible();
+    restartBlink();
+    emit changed();
+}
+
+void ByteMemo::insertText(std::string_view bytes)
+{
+    const std::size_t from = std::min(m_caret, m_anchor);
+    const std::size_t to = std::max(m_caret, m_anchor);
+    replace(from, to - from, bytes, false);
+}
+
+void ByteMemo::deleteSelection()
+{
+    if (hasSelection())
+        insertText({});
+}
+
+void ByteMemo::undo()
+{
+    if (m_undo.empty())
+        return;
+    Edit edit = std::move(m_undo.back());
+    m_undo.pop_back();
+    applyEdit(edit.pos, edit.inserted.size(), edit.removed);
+    m_caret = edit.caretBefore;
+    m_anchor = edit.anchorBefore;
+    m_redo.push_back(std::move(edit));
+    m_goalColumn = -1;
+    ensureCaretVisible();
+    emit changed();
+}
+
+void ByteMemo::redo()
+{
+    if (m_redo.empty())
+        return;
+    Edit edit = std::move(m_redo.back());
+    m_redo.pop_back();
+    applyEdit(edit.pos, edit.removed.size(), edit.inserted);
+    m_caret = m_anchor = edit.pos + edit.inserted.size();
+    edit.typing = false; // a redone step never absorbs new typing
+    m_undo.push_back(std::move(edit));
+    m_goalColumn = -1;
+    ensureCaretVisible();
+    emit changed();
+}
+
+ByteMemo::ByteString ByteMemo::selectedText() const
+{
+    const std::size_t from = std::min(m_caret, m_anchor);
+    return m_text.substr(from, std::max(m_caret, m_anchor) - from);
+}
+
+void ByteMemo::selectAll()
+{
+    m_anchor = 0;
+    m_caret = m_text.size();
+    ensureCaretVisible();
+    updateSelectionClipboard();
+    viewport()->update();
+}
+
+void ByteMemo::setCaretPosition(std::size_t pos, bool keepAnchor)
+{
+    moveCaret(std::min(pos, m_text.size()), keepAnchor);
+}
+
+void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
+{
+    if (pos > 0 && pos < m_text.size() && isBreakAt(m_text, pos - 1))
+        --pos; // never between CR and LF
+    m_caret = pos;
+    if (!keepAnchor)
+        m_anchor = pos;
+    if (!keepGoal)
+        m_goalColumn = -1;
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+}
+
+std::size_t ByteMemo::stepLeft(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    return pos >= 2 && isBreakAt(m_text, pos - 2) ? pos - 2 : pos - 1;
+}
+
+std::size_t ByteMemo::stepRight(std::size_t pos) const
+{
+    if (pos >= m_text.size())
+        return m_text.size();
+    return isBreakAt(m_text, pos) ? pos + 2 : pos + 1;
+}
+
+// Word moves: a word is a run of letters, digits and "_"; a line break is a stop of its own.
+std::size_t ByteMemo::wordRight(std::size_t pos) const
+{
+    const std::size_t n = m_text.size();
+    if (pos >= n)
+        return n;
+    if (isBreakAt(m_text, pos))
+        return pos + 2;
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
+    if (isWordByte(at(pos)))
+        while (pos < n && isWordByte(at(pos)))
+            ++pos;
+    else if (at(pos) != ' ')
+        ++pos;
+    while (pos < n && at(pos) == ' ')
+        ++pos;
+    return pos;
+}
+
+std::size_t ByteMemo::wordLeft(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    if (pos >= 2 && isBreakAt(m_text, pos - 2))
+        return pos - 2;
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
+    while (pos > 0 && at(pos - 1) == ' ')
+        --pos;
+    if (pos > 0 && isWordByte(at(pos - 1)))
+        while (pos > 0 && isWordByte(at(pos - 1)))
+            --pos;
+    else if (pos > 0 && !(pos >= 2 && isBreakAt(m_text, pos - 2)))
+        --pos;
+    return pos;
+}
+
+std::pair<std::size_t, std::size_t> ByteMemo::wordAt(std::size_t pos) const
+{
+    const std::size_t n = m_text.size();
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
+    if (pos < n && isWordByte(at(pos))) {
+        std::size_t from = pos, to = pos;
+        while (from > 0 && isWordByte(at(from - 1)))
+            --from;
+        while (to < n && isWordByte(at(to)))
+            ++to;
+        return {from, to};
+    }
+    if (pos > 0 && isWordByte(at(pos - 1)))
+        return wordAt(pos - 1);
+    return {pos, stepRight(pos)};
+}
+
+// ---- Clipboard
+
+ByteMemo::ByteString ByteMemo::bytesFromClipboardText(const QString &text)
+{
+    ByteString bytes;
+    bytes.reserve(std::size_t(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) {
+            bytes += "\r\n";
+        } else if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
+            bytes += "\r\n";
+            ++i;
+        } else if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            bytes += '?'; // outside the BMP, so outside the set
+            ++i;
+        } else {
+            bytes += static_cast<char>(CodePage::toByte(c.unicode()));
+        }
+    }
+    return bytes;
+}
+
+QString ByteMemo::clipboardTextFromBytes(std::string_view bytes)
+{
+    QString text;
+    text.reserve(qsizetype(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            text += QLatin1Char('\n');
+            ++i;
+        } else {
+            text += QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
+        }
+    }
+    return text;
+}
+
+bool ByteMemo::bytesFromMimeData(const QMimeData *data, ByteString &bytes)
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(QLatin1String(BytesMime))) {
+        const QByteArray raw = data->data(QLatin1String(BytesMime));
+        bytes.assign(raw.constData(), std::size_t(raw.size()));
+        return true;
+    }
+    if (!data->hasText())
+        return false;
+    bytes = bytesFromClipboardText(data->text());
+    return true;
+}
+
+QMimeData *ByteMemo::mimeDataFor(std::string_view bytes) const
+{
+    return new ByteMimeData(ByteString(bytes));
+}
+
+void ByteMemo::copy()
+{
+    if (!hasSelection())
+        return;
+    QGuiApplication::clipboard()->setMimeData(mimeDataFor(selectedText()), QClipboard::Clipboard);
+}
+
+void ByteMemo::cut()
+{
+    if (!hasSelection())
+        return;
+    copy();
+    deleteSelection();
+}
+
+void ByteMemo::paste()
+{
+    // An empty or non-text clipboard changes nothing (mimeData() may even be null on X11).
+    ByteString bytes;
+    if (bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), bytes))
+        insertText(bytes);
+}
+
+void ByteMemo::updateSelectionClipboard()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setMimeData(mimeDataFor(selectedText()), QClipboard::Selection);
+}
+
+// ---- Painting
+
+QRect ByteMemo::caretRect() const
+{
+    const std::size_t row = rowOf(m_caret);
+    const auto col = qint64(m_caret - rowStart(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const auto line = qint64(row) - verticalScrollBar()->value();
+    return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), 2, m_lineHeight);
+}
+
+void ByteMemo::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette &pal = palette();
+    const QRect area = event->rect();
+    const int cols = columns() + 2;
+    const std::size_t firstRow = std::size_t(verticalScrollBar()->value());
+    const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
+    const std::size_t selFrom = std::min(m_caret, m_anchor);
+    const std::size_t selTo = std::max(m_caret, m_anchor);
+    const bool focused = hasFocus();
+    const QColor selBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    const QColor selText = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    const QColor textColor = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+
+    QFont symbolFont = font();
+    symbolFont.setBold(false);
+    symbolFont.setPixelSize(std::max(6, m_lineHeight * 3 / 5));
+
+    const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
+    for (int line = area.top() / m_lineHeight; line <= lastLine; ++line) {
+        const std::size_t row = firstRow + std::size_t(line);
+        if (row >= m_rows.size())
+            break;
+        const int y = line * m_lineHeight;
+        const std::size_t start = rowStart(row);
+        const std::size_t stop = rowStop(row);
+        const std::size_t from = std::min(stop, start + leftCol);
+        const std::size_t to = std::min(stop, from + std::size_t(cols));
+        // A selected line break shows as a selected cell after the row's text.
+        if (rowEndsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from && stop - from < std::size_t(cols))
+            painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight, selBack);
+        for (std::size_t i = from; i < to; ++i) {
+            const int x = Margin + int(i - from) * m_cellWidth;
+            const bool selected = i >= selFrom && i < selTo;
+            const QRect cell(x, y, m_cellWidth, m_lineHeight);
+            if (selected)
+                painter.fillRect(cell, selBack);
+            const auto b = static_cast<unsigned char>(m_text[i]);
+            painter.setPen(selected ? selText : textColor);
+            if (isControl(b)) {
+                // Control codes as their Unicode control pictures, small and boxed, one per cell.
+                painter.setFont(symbolFont);
+                const QChar symbol(b == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + b));
+                painter.drawRect(cell.adjusted(0, 1, -1, -2));
+                painter.drawText(cell.adjusted(0, 1, 0, -1), Qt::AlignCenter, QString(symbol));
+                painter.setFont(font());
+            } else if (b != ' ') {
+                painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
+            }
+        }
+    }
+
+    if (focused && m_caretShown && !hasSelection())
+        painter.fillRect(caretRect(), textColor);
+    if (m_dropPosition != std::size_t(-1)) {
+        const std::size_t keep = m_caret;
+        const_cast<ByteMemo *>(this)->m_caret = m_dropPosition;
+        const QRect r = caretRect();
+        const_cast<ByteMemo *>(this)->m_caret = keep;
+        painter.fillRect(r, textColor);
+    }
+}
+
+void ByteMemo::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+    viewport()->update();
+}
+
+void ByteMemo::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update(caretRect().adjusted(-1, 0, 1, 0));
+    } else if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void ByteMemo::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+}
+
+void ByteMemo::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    m_caretShown = false;
+    viewport()->update();
+}
+
+// ---- Keyboard
+
+bool ByteMemo::event(QEvent *event)
+{
+    // Claim the editing keys before any shortcut of the window can take them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plainText || key == QKeySequence::Copy || key == QKeySequence::Paste || key == QKeySequence::Cut ||
+            key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ByteMemo::keyPressEvent(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const std::size_t n = m_text.size();
+
+    if (event == QKeySequence::SelectAll)
+        return selectAll();
+    if (event == QKeySequence::Copy)
+        return copy();
+    if (event == QKeySequence::Cut)
+        return cut();
+    if (event == QKeySequence::Paste)
+        return paste();
+    if (event == QKeySequence::Undo)
+        return undo();
+    if (event == QKeySequence::Redo)
+        return redo();
+
+    const auto vertical = [&](qint64 rowsDown) {
+        const std::size_t row = rowOf(m_caret);
+        if (m_goalColumn < 0)
+            m_goalColumn = int(std::min<std::size_t>(INT_MAX, m_caret - rowStart(row)));
+        const qint64 target = std::clamp<qint64>(qint64(row) + rowsDown, 0, qint64(m_rows.size()) - 1);
+        const auto t = std::size_t(target);
+        std::size_t pos = std::min(rowStart(t) + std::size_t(m_goalColumn), rowLimit(t));
+        if (target == qint64(row) && rowsDown < 0)
+            pos = 0;
+        if (target == qint64(row) && rowsDown > 0)
+            pos = n;
+        moveCaret(pos, shift, true);
+    };
+
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (!shift && hasSelection() && !ctrl)
+            return moveCaret(std::min(m_caret, m_anchor), false);
+        return moveCaret(ctrl ? wordLeft(m_caret) : stepLeft(m_caret), shift);
+    case Qt::Key_Right:
+        if (!shift && hasSelection() && !ctrl)
+            return moveCaret(std::max(m_caret, m_anchor), false);
+        return moveCaret(ctrl ? wordRight(m_caret) : stepRight(m_caret), shift);
+    case Qt::Key_Up:
+        return vertical(-1);
+    case Qt::Key_Down:
+        return vertical(1);
+    case Qt::Key_PageUp:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
+        return vertical(-visibleRows());
+    case Qt::Key_PageDown:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
+        return vertical(visibleRows());
+    case Qt::Key_Home:
+        return moveCaret(ctrl ? 0 : rowStart(rowOf(m_caret)), shift);
+    case Qt::Key_End:
+        return moveCaret(ctrl ? n : rowLimit(rowOf(m_caret)), shift);
+    case Qt::Key_Backspace:
+        if (hasSelection())
+            return deleteSelection();
+        if (m_caret > 0) {
+            const std::size_t from = ctrl ? wordLeft(m_caret) : stepLeft(m_caret);
+            replace(from, m_caret - from, {}, false);
+        }
+        return;
+    case Qt::Key_Delete:
+        if (shift && !ctrl)
+            break; // Shift+Delete is Cut, handled above on platforms that say so
+        if (hasSelection())
+            return deleteSelection();
+        if (m_caret < n) {
+            const std::size_t to = ctrl ? wordRight(m_caret) : stepRight(m_caret);
+            replace(m_caret, to - m_caret, {}, false);
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_acceptsReturn && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const std::size_t from = std::min(m_caret, m_anchor);
+            return replace(from, std::max(m_caret, m_anchor) - from, "\r\n", false);
+        }
+        event->ignore(); // the window's default action
+        return;
+    case Qt::Key_Insert:
+        if (shift && !ctrl)
+            return paste();
+        if (ctrl && !shift)
+            return copy();
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+
+    const QString text = event->text();
+    if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        ByteString bytes;
+        for (const char32_t c : text.toUcs4())
+            if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0 && !CodePage::contains(c)))
+                bytes += static_cast<char>(CodePage::toByte(c));
+        if (!bytes.empty()) {
+            const std::size_t from = std::min(m_caret, m_anchor);
+            replace(from, std::max(m_caret, m_anchor) - from, bytes, !hasSelection());
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void ByteMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (!commit.isEmpty()) {
+        ByteString bytes;
+        for (const char32_t c : commit.toUcs4())
+            if (c >= 0x20 && c != 0x7F)
+                bytes += static_cast<char>(CodePage::toByte(c));
+        insertText(bytes);
+    }
+    event->accept();
+}
+
+QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImCursorRectangle:
+        return QRectF(caretRect().translated(viewport()->pos()));
+    case Qt::ImFont:
+        return font();
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorPosition:
+        return int(m_caret - rowStart(rowOf(m_caret)));
+    case Qt::ImSurroundingText: {
+        const std::size_t row = rowOf(m_caret);
+        return clipboardTextFromBytes(std::string_view(m_text).substr(rowStart(row), rowStop(row) - rowStart(row)));
+    }
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse
+
+std::size_t ByteMemo::positionAt(const QPoint &point) const
+{
+    const qint64 line = std::max(0, point.y()) / m_lineHeight;
+    const auto row = std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_rows.size()) - 1));
+    const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
+    const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
+    return std::min(rowStart(row) + std::size_t(col), rowLimit(row));
+}
+
+void ByteMemo::mousePressEvent(QMouseEvent *event)
+{
+    const std::size_t pos = positionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        if (m_tripleClick.isActive() &&
+            (event->position().toPoint() - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+            const std::size_t row = rowOf(pos);
+            const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
+            m_anchor = rowStart(row);
+            moveCaret(end, true);
+            m_tripleClick.stop();
+            updateSelectionClipboard();
+            return;
+        }
+        m_selectingByMouse = true;
+        moveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+    } else if (event->button() == Qt::MiddleButton) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        ByteString bytes;
+        if (clipboard->supportsSelection() && bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
+            moveCaret(pos, false);
+            insertText(bytes);
+        }
+    }
+}
+
+void ByteMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton))
+        return;
+    moveCaret(positionAt(event->position().toPoint()), true);
+}
+
+void ByteMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_selectingByMouse) {
+        m_selectingByMouse = false;
+        updateSelectionClipboard();
+    }
+}
+
+void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto [from, to] = wordAt(positionAt(event->position().toPoint()));
+    m_anchor = from;
+    moveCaret(to, true);
+    m_tripleClick.start(QApplication::doubleClickInterval(), this);
+    m_tripleClickPoint = event->position().toPoint();
+    updateSelectionClipboard();
+}
+
+// ---- Context menu and drops
+
+QMenu *ByteMemo::createContextMenu()
+{
+    auto *menu = new QMenu(this);
+    const auto add = [&](const QString &text, QKeySequence::StandardKey key, bool enabled, auto slot) {
+        QAction *action = menu->addAction(text, this, slot);
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    const bool canPaste = [] {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        return data && (data->hasText() || data->hasFormat(QLatin1String(BytesMime)));
+    }();
+    add(tr("&Undo"), QKeySequence::Undo, isUndoAvailable(), &ByteMemo::undo);
+    add(tr("&Redo"), QKeySequence::Redo, isRedoAvailable(), &ByteMemo::redo);
+    menu->addSeparator();
+    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), &ByteMemo::cut);
+    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &ByteMemo::copy);
+    add(tr("&Paste"), QKeySequence::Paste, canPaste, &ByteMemo::paste);
+    add(tr("Delete"), QKeySequence::Delete, hasSelection(), &ByteMemo::deleteSelection);
+    menu->addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, !m_text.empty(), &ByteMemo::selectAll);
+    return menu;
+}
+
+void ByteMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ByteMemo::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText() || event->mimeData()->hasFormat(QLatin1String(BytesMime)))
+        event->acceptProposedAction();
+}
+
+void ByteMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_dropPosition = positionAt(event->position().toPoint());
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void ByteMemo::dropEvent(QDropEvent *event)
+{
+    const std::size_t pos = positionAt(event->position().toPoint());
+    m_dropPosition = std::size_t(-1);
+    ByteString bytes;
+    if (!bytesFromMimeData(event->mimeData(), bytes))
+        return;
+    event->acceptProposedAction();
+    moveCaret(pos, false);
+    insertText(bytes);
+    setFocus(Qt::MouseFocusReason);
+}

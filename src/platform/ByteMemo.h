@@ -1,0 +1,166 @@
+#pragma once
+// A multi-line text area over bytes. The content is a byte string, exactly as Convert, the counters and Save
+// see it: a CR LF pair is a line break, every other byte (a lone CR or LF included) is one cell, characters
+// are those of CodePage, control bytes are drawn as boxed symbols. Only the visible rows are painted and an
+// edit re-wraps only the rows it touches, so megabytes in one line stay quick.
+//
+// Rows: in the wrapping mode a row breaks after the last space that fits, otherwise at the width; without
+// wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
+
+#include "CodePage.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+class QMenu;
+
+class ByteMemo : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    using ByteString = std::string;
+
+    explicit ByteMemo(QWidget *parent = nullptr);
+    ~ByteMemo() override;
+
+    const ByteString &text() const { return m_text; }
+    std::size_t size() const { return m_text.size(); }
+    // Replaces the whole content; forgets the undo history and puts the caret at the start.
+    void setText(ByteString bytes);
+    void clear() { setText({}); }
+
+    bool wordWrap() const { return m_wrap; }
+    void setWordWrap(bool wrap);
+    // When false, Enter is left to the parent (the window's default action) instead of inserting CR LF.
+    bool acceptsReturn() const { return m_acceptsReturn; }
+    void setAcceptsReturn(bool accept) { m_acceptsReturn = accept; }
+
+    // Lines as a translator counts them: the rows (hard lines without wrapping, displayed rows with it).
+    // A text that ends with a line break has no further empty line; an empty text has none.
+    std::size_t lineCount() const;
+    // The bytes of line i without its line break; empty when there is no such line.
+    ByteString line(std::size_t i) const;
+    // Puts `bytes` in place of line i's characters (its line break stays); nothing when there is no line i.
+    void replaceLine(std::size_t i, std::string_view bytes);
+
+    std::size_t caretPosition() const { return m_caret; }
+    std::size_t anchorPosition() const { return m_anchor; }
+    void setCaretPosition(std::size_t pos, bool keepAnchor = false);
+    bool hasSelection() const { return m_caret != m_anchor; }
+    ByteString selectedText() const;
+
+    // Replaces the selection with `bytes` as the user would: one undoable step.
+    void insertText(std::string_view bytes);
+    bool isUndoAvailable() const { return !m_undo.empty(); }
+    bool isRedoAvailable() const { return !m_redo.empty(); }
+
+    // Clipboard text and bytes. The platform's line breaks (LF, CR LF) become CR LF, a lone CR stays, every
+    // other character goes through CodePage ("?" when it has none). Out, CR LF becomes "\n".
+    static ByteString bytesFromClipboardText(const QString &text);
+    static QString clipboardTextFromBytes(std::string_view bytes);
+    // Bytes from dropped or pasted data; false when it holds no text.
+    static bool bytesFromMimeData(const QMimeData *data, ByteString &bytes);
+
+public slots:
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void deleteSelection();
+
+signals:
+    // Every change of the content, by the user or the program.
+    void changed();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Edit {
+        std::size_t pos;
+        ByteString removed;
+        ByteString inserted;
+        std::size_t caretBefore, anchorBefore;
+        bool typing; // single typed characters merge into one step
+    };
+
+    void replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing);
+    void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
+    void relayout();
+    void reflow(std::size_t pos, std::size_t removed, std::size_t inserted);
+    struct Scan {
+        static constexpr std::size_t Unknown = std::size_t(-1);
+        std::size_t breakAt = Unknown; // first line break at or after the row being laid out
+        std::size_t spaceAt = Unknown; // first space at or after it, within its line
+    };
+    std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
+    std::size_t findBreak(std::size_t from) const;
+    std::size_t rowOf(std::size_t pos) const;
+    std::size_t rowStart(std::size_t row) const { return m_rows[row]; }
+    std::size_t rowStop(std::size_t row) const; // end of the row's characters, before any line break
+    std::size_t rowLimit(std::size_t row) const; // last caret position that stays on the row
+    bool rowEndsWithBreak(std::size_t row) const;
+    int columns() const;
+    int visibleRows() const;
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
+    std::size_t positionAt(const QPoint &point) const;
+    std::size_t stepLeft(std::size_t pos) const;
+    std::size_t stepRight(std::size_t pos) const;
+    std::size_t wordLeft(std::size_t pos) const;
+    std::size_t wordRight(std::size_t pos) const;
+    std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
+    QRect caretRect() const;
+    void updateSelectionClipboard();
+    void restartBlink();
+    QMimeData *mimeDataFor(std::string_view bytes) const;
+    void updateMetrics();
+    QMenu *createContextMenu();
+
+    ByteString m_text;
+    std::vector<std::size_t> m_rows{0}; // start of every row, ascending; always at least one row
+    std::size_t m_longestRow = 0;        // in cells, for sideways scrolling
+    std::size_t m_caret = 0;
+    std::size_t m_anchor = 0;
+    int m_goalColumn = -1;
+    bool m_wrap = false;
+    bool m_acceptsReturn = true;
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+    int m_cellWidth = 8;
+    int m_lineHeight = 16;
+    int m_ascent = 12;
+    bool m_caretShown = false;
+    QBasicTimer m_blink;
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickPoint;
+    bool m_selectingByMouse = false;
+    std::size_t m_dropPosition = std::size_t(-1);
+};

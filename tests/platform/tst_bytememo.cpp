@@ -1,0 +1,395 @@
+#include "ByteMemo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using ByteString = std::string;
+Q_DECLARE_METATYPE(ByteString)
+
+namespace {
+
+QByteArray show(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())).toHex(' '); }
+
+ByteString allBytes()
+{
+    ByteString s;
+    for (int b = 0; b < 256; ++b)
+        s += static_cast<char>(b);
+    return s;
+}
+
+void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
+
+} // namespace
+
+class TestByteMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        memo = new ByteMemo;
+        memo->resize(235, 188);
+        memo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(memo));
+        memo->setFocus();
+        memo->activateWindow();
+    }
+    void cleanup()
+    {
+        delete memo;
+        memo = nullptr;
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<ByteString>("bytes");
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("all 256 bytes") << allBytes() << false;
+        QTest::newRow("all 256 bytes, wrapping") << allBytes() << true;
+        QTest::newRow("CR LF, lone CR, lone LF") << ByteString("a\r\nb\rc\nd\n\re\r\n") << false;
+        QTest::newRow("LF CR is two characters") << ByteString("\n\r\n\r") << true;
+        QTest::newRow("no-break space stays A0") << ByteString("a\xA0 b") << true;
+        QTest::newRow("zero bytes") << ByteString("\0\0x\0", 4) << false;
+    }
+    void roundTrip()
+    {
+        QFETCH(ByteString, bytes);
+        QFETCH(bool, wrap);
+        memo->setWordWrap(wrap);
+        memo->setText(bytes);
+        QCOMPARE(show(memo->text()), show(bytes));
+        QCOMPARE(memo->size(), bytes.size());
+        // Within the program the clipboard carries the bytes themselves, so even a lone LF survives.
+        memo->selectAll();
+        memo->copy();
+        memo->clear();
+        memo->paste();
+        QCOMPARE(show(memo->text()), show(bytes));
+    }
+
+    void changeSignalForEveryChange()
+    {
+        QSignalSpy spy(memo, &ByteMemo::changed);
+        memo->setText("abc");
+        QTest::keyClicks(memo, "x");
+        key(memo, Qt::Key_Backspace);
+        memo->replaceLine(0, "z");
+        memo->undo();
+        memo->clear();
+        QCOMPARE(spy.count(), 5); // undo of replaceLine is not possible: the program's changes reset history
+    }
+
+    void typingAndEnter_data()
+    {
+        QTest::addColumn<bool>("acceptsReturn");
+        QTest::addColumn<ByteString>("expected");
+        QTest::newRow("input area: Enter is CR LF") << true << ByteString("ab\r\nc");
+        QTest::newRow("output area: Enter passes up") << false << ByteString("abc");
+    }
+    void typingAndEnter()
+    {
+        QFETCH(bool, acceptsReturn);
+        QFETCH(ByteString, expected);
+        memo->setAcceptsReturn(acceptsReturn);
+        QTest::keyClicks(memo, "ab");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(memo, &enter);
+        QCOMPARE(enter.isAccepted(), acceptsReturn);
+        QTest::keyClicks(memo, "c");
+        QCOMPARE(show(memo->text()), show(expected));
+    }
+
+    void typedCharactersGoThroughTheSet()
+    {
+        QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
+        QApplication::sendEvent(memo, &euro);
+        QKeyEvent han(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)));
+        QApplication::sendEvent(memo, &han);
+        QInputMethodEvent composed;
+        composed.setCommitString(QString(QChar(0xE9)));
+        QApplication::sendEvent(memo, &composed);
+        QCOMPARE(show(memo->text()), show("\x80?\xE9"));
+    }
+
+    void lineBreakIsOneUnit()
+    {
+        memo->setText("ab\r\ncd");
+        memo->setCaretPosition(4);
+        key(memo, Qt::Key_Left);
+        QCOMPARE(memo->caretPosition(), 2u);
+        key(memo, Qt::Key_Right);
+        QCOMPARE(memo->caretPosition(), 4u);
+        key(memo, Qt::Key_Backspace);
+        QCOMPARE(show(memo->text()), show("abcd"));
+        memo->setText("ab\r\ncd");
+        memo->setCaretPosition(2);
+        key(memo, Qt::Key_Delete);
+        QCOMPARE(show(memo->text()), show("abcd"));
+        memo->setText("a\rb\nc");
+        memo->setCaretPosition(2);
+        key(memo, Qt::Key_Backspace); // a lone CR is one character
+        QCOMPARE(show(memo->text()), show("ab\nc"));
+    }
+
+    void caretMoves_data()
+    {
+        QTest::addColumn<ByteString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expected");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+Right to next word") << ByteString("one two  three") << 0 << int(Qt::Key_Right) << ctrl << 4;
+        QTest::newRow("Ctrl+Right skips spaces") << ByteString("one two  three") << 4 << int(Qt::Key_Right) << ctrl << 9;
+        QTest::newRow("Ctrl+Left to word start") << ByteString("one two  three") << 11 << int(Qt::Key_Left) << ctrl << 9;
+        QTest::newRow("Ctrl+Left over spaces") << ByteString("one two  three") << 9 << int(Qt::Key_Left) << ctrl << 4;
+        QTest::newRow("Ctrl+Right stops at line break") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_Right) << ctrl << 2;
+        QTest::newRow("Home") << ByteString("ab\r\ncdef") << 6 << int(Qt::Key_Home) << 0 << 4;
+        QTest::newRow("End stops before line break") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_End) << 0 << 2;
+        QTest::newRow("Ctrl+End") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_End) << ctrl << 6;
+        QTest::newRow("Ctrl+Home") << ByteString("ab\r\ncd") << 5 << int(Qt::Key_Home) << ctrl << 0;
+        QTest::newRow("Down keeps the column") << ByteString("abc\r\nde\r\nfgh") << 2 << int(Qt::Key_Down) << 0 << 7;
+        QTest::newRow("Up on first row goes to start") << ByteString("abc") << 2 << int(Qt::Key_Up) << 0 << 0;
+        QTest::newRow("Down on last row goes to end") << ByteString("abc") << 1 << int(Qt::Key_Down) << 0 << 3;
+    }
+    void caretMoves()
+    {
+        QFETCH(ByteString, text);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, expected);
+        memo->setText(text);
+        memo->setCaretPosition(std::size_t(start));
+        QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(int(memo->caretPosition()), expected);
+    }
+
+    void downKeepsGoalColumnAcrossShortRow()
+    {
+        memo->setText("abcd\r\na\r\nabcd");
+        memo->setCaretPosition(3);
+        key(memo, Qt::Key_Down);
+        QCOMPARE(memo->caretPosition(), 7u);
+        key(memo, Qt::Key_Down);
+        QCOMPARE(memo->caretPosition(), 12u);
+    }
+
+    void selectionByKeysAndMouse()
+    {
+        memo->setText("hello world");
+        memo->setCaretPosition(0);
+        key(memo, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(show(memo->selectedText()), show("hello "));
+        key(memo, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(show(memo->selectedText()), show("hello world"));
+
+        const auto cellCenter = [&](int col) {
+            const int w = QFontMetrics(memo->font()).horizontalAdvance(QLatin1Char('0'));
+            return QPoint(2 + col * w + 1, 5);
+        };
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, cellCenter(2));
+        QCOMPARE(memo->caretPosition(), 2u);
+        QVERIFY(!memo->hasSelection());
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, cellCenter(8));
+        QCOMPARE(show(memo->selectedText()), show("world"));
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, cellCenter(0));
+        QTest::mouseMove(memo->viewport(), cellCenter(5));
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, cellCenter(5));
+        QCOMPARE(show(memo->selectedText()), show("hello"));
+    }
+
+    void typingReplacesSelection()
+    {
+        memo->setText("hello");
+        memo->selectAll();
+        QTest::keyClicks(memo, "x");
+        QCOMPARE(show(memo->text()), show("x"));
+    }
+
+    void undoRedo()
+    {
+        memo->setText("start");
+        memo->setCaretPosition(5);
+        QTest::keyClicks(memo, " abc");
+        key(memo, Qt::Key_Backspace);
+        QCOMPARE(show(memo->text()), show("start ab"));
+        key(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(show(memo->text()), show("start abc"));
+        key(memo, Qt::Key_Z, Qt::ControlModifier); // the typed run is one step
+        QCOMPARE(show(memo->text()), show("start"));
+        QCOMPARE(memo->caretPosition(), 5u);
+        QVERIFY(!memo->isUndoAvailable());
+        memo->redo();
+        memo->redo();
+        QCOMPARE(show(memo->text()), show("start ab"));
+        QVERIFY(!memo->isRedoAvailable());
+    }
+
+    void pasteConvertsLineBreaks_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<ByteString>("expected");
+        QTest::newRow("LF becomes CR LF") << QStringLiteral("a\nb") << ByteString("a\r\nb");
+        QTest::newRow("CR LF stays") << QStringLiteral("a\r\nb") << ByteString("a\r\nb");
+        QTest::newRow("lone CR stays") << QStringLiteral("a\rb") << ByteString("a\rb");
+        QTest::newRow("characters of the set") << QStringLiteral("\u20AC\u00FF\u00A0") << ByteString("\x80\xFF\xA0");
+        QTest::newRow("outside the set") << QStringLiteral("\u4E2D\U0001F600") << ByteString("??");
+    }
+    void pasteConvertsLineBreaks()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(ByteString, expected);
+        QGuiApplication::clipboard()->setText(clipboard);
+        memo->paste();
+        QCOMPARE(show(memo->text()), show(expected));
+    }
+
+    void pasteEmptyOrNonTextClipboardChangesNothing()
+    {
+        memo->setText("keep");
+        QSignalSpy spy(memo, &ByteMemo::changed);
+        QGuiApplication::clipboard()->clear();
+        memo->paste();
+        auto *image = new QMimeData;
+        image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
+        QGuiApplication::clipboard()->setMimeData(image);
+        memo->paste();
+        key(memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(show(memo->text()), show("keep"));
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void copyGivesPlatformLineBreaks()
+    {
+        memo->setText("a\r\nb\r\x80");
+        memo->selectAll();
+        key(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb\r\u20AC"));
+        QVERIFY(memo->hasSelection());
+    }
+
+    void copyWithoutSelectionLeavesClipboard()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        memo->setText("text");
+        memo->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    void linesWithoutWrap_data()
+    {
+        QTest::addColumn<ByteString>("text");
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::newRow("empty has no line") << ByteString() << QByteArrayList{};
+        QTest::newRow("final break adds no line") << ByteString("abc\r\n") << QByteArrayList{"abc"};
+        QTest::newRow("empty line before final break") << ByteString("a\r\n\r\n") << QByteArrayList{"a", ""};
+        QTest::newRow("lone CR and LF do not break") << ByteString("a\rb\nc\r\nd") << QByteArrayList{"a\rb\nc", "d"};
+        QTest::newRow("long line stays one") << ByteString(1000, '1') << QByteArrayList{QByteArray(1000, '1')};
+    }
+    void linesWithoutWrap()
+    {
+        QFETCH(ByteString, text);
+        QFETCH(QByteArrayList, lines);
+        memo->setText(text);
+        QCOMPARE(memo->lineCount(), std::size_t(lines.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QCOMPARE(show(memo->line(std::size_t(i))), show(lines[i].toStdString()));
+    }
+
+    void wrapLinesAreRowsAndFollowWidth()
+    {
+        memo->setWordWrap(true);
+        const int cell = QFontMetrics(memo->font()).horizontalAdvance(QLatin1Char('0'));
+        memo->viewport()->setFixedWidth(10 * cell + 4); // ten cells
+        memo->setText(ByteString(25, '1'));
+        QCOMPARE(memo->lineCount(), 3u);
+        QCOMPARE(show(memo->line(2)), show("11111"));
+
+        memo->setText("aaa bbb ccc ddd\r\nx");
+        QCOMPARE(memo->lineCount(), 3u);
+        QCOMPARE(show(memo->line(0)), show("aaa bbb "));
+        QCOMPARE(show(memo->line(1)), show("ccc ddd"));
+        QCOMPARE(show(memo->line(2)), show("x"));
+
+        memo->viewport()->setFixedWidth(5 * cell + 4);
+        memo->setText(ByteString(25, '1'));
+        QCOMPARE(memo->lineCount(), 5u);
+
+        // A replacement re-wraps: a short line pulls the rest up.
+        memo->replaceLine(0, "22");
+        QCOMPARE(show(memo->text()), show("22" + ByteString(20, '1')));
+        QCOMPARE(memo->lineCount(), 5u);
+        QCOMPARE(show(memo->line(0)), show("22111"));
+    }
+
+    void replaceLineKeepsItsBreak()
+    {
+        memo->setText("one\r\ntwo\r\n");
+        memo->replaceLine(1, "2");
+        memo->replaceLine(0, "");
+        memo->replaceLine(2, "never");
+        QCOMPARE(show(memo->text()), show("\r\n2\r\n"));
+    }
+
+    void editsKeepRowsAsAFullLayoutWould()
+    {
+        // Incremental re-wrapping must give the rows a fresh layout gives, wherever the edit lands.
+        memo->setWordWrap(true);
+        const ByteString base = "alpha beta\r\ngamma delta epsilon zeta eta theta iota kappa lambda mu nu";
+        for (std::size_t pos = 0; pos <= base.size(); pos += 3) {
+            for (const char *insert : {"x", " ", "\r\n", "longword "}) {
+                memo->setText(base);
+                memo->setCaretPosition(pos);
+                if (memo->caretPosition() != pos)
+                    continue;
+                memo->insertText(insert);
+                ByteMemo fresh;
+                fresh.setWordWrap(true);
+                fresh.resize(memo->size() ? memo->width() : 1, memo->height());
+                fresh.viewport()->setFixedWidth(memo->viewport()->width());
+                fresh.setText(memo->text());
+                QCOMPARE(memo->lineCount(), fresh.lineCount());
+                for (std::size_t i = 0; i < fresh.lineCount(); ++i)
+                    QCOMPARE(show(memo->line(i)), show(fresh.line(i)));
+            }
+        }
+    }
+
+    void tabIsNotTaken()
+    {
+        QWidget window;
+        auto *a = new ByteMemo(&window);
+        auto *b = new ByteMemo(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        a->setFocus();
+        QTest::keyClick(a, Qt::Key_Tab);
+        QVERIFY(b->hasFocus());
+        QCOMPARE(a->size(), 0u);
+    }
+
+    void hugeSingleLineStaysEditable()
+    {
+        memo->setWordWrap(true);
+        memo->setText(ByteString(8'000'000, '1'));
+        key(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, "0");
+        QCOMPARE(memo->size(), 8'000'001u);
+        QCOMPARE(memo->text().back(), '0');
+        QVERIFY(memo->verticalScrollBar()->value() > 0);
+    }
+
+private:
+    ByteMemo *memo = nullptr;
+};
+
+QTEST_MAIN(TestByteMemo)
+#include "tst_bytememo.moc"
