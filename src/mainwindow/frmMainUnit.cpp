@@ -1,0 +1,258 @@
+#include "frmMainUnit.h"
+
+#include "ByteMemo.h"
+#include "Conversion.h"
+#include "Dialogs.h"
+#include "HotLink.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#ifndef ZERONE_WEB_ADDRESS
+#define ZERONE_WEB_ADDRESS "https://example.org/"
+#endif
+
+namespace {
+
+constexpr int Border = 8;
+
+QFont uiFont()
+{
+    // A sans font with the metrics the layout was drawn for; every caption fits its control at this size.
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+QFont memoFont(bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPixelSize(12);
+    f.setBold(bold);
+    return f;
+}
+
+void place(QWidget *w, int x, int y, int width, int height, bool topLevelChild = false)
+{
+    const int offset = topLevelChild ? Border : 0;
+    w->setGeometry(x + offset, y + offset, width, height);
+}
+
+QLabel *label(QWidget *parent, const QString &text, int x, int y, bool topLevelChild = false)
+{
+    auto *l = new QLabel(text, parent);
+    l->move(x + (topLevelChild ? Border : 0), y + (topLevelChild ? Border : 0));
+    l->adjustSize();
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, int x, int y, bool topLevelChild = false)
+{
+    auto *b = new QPushButton(text, parent);
+    place(b, x, y, 75, 25, topLevelChild);
+    b->setAutoDefault(true); // Enter presses the focused button
+    return b;
+}
+
+ByteMemo *memo(QWidget *parent, int x, int y, int width, int height, bool output)
+{
+    auto *m = new ByteMemo(parent);
+    place(m, x, y, width, height);
+    m->setWordWrap(output);
+    m->setAcceptsReturn(!output);
+    m->setFont(memoFont(output));
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette p = m->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::ToolTipBase));
+    p.setColor(QPalette::Text, p.color(QPalette::ToolTipText));
+    m->setPalette(p);
+    m->viewport()->setBackgroundRole(QPalette::Base);
+    return m;
+}
+
+QComboBox *dropDown(QWidget *parent, int x, int y, int width, bool topLevelChild = false)
+{
+    auto *c = new QComboBox(parent);
+    place(c, x, y, width, 19, topLevelChild);
+    return c;
+}
+
+} // namespace
+
+template <typename T> T *TfrmMain::own(T *component, const char *name)
+{
+    component->setObjectName(QString::fromLatin1(name));
+    m_components.push_back(component);
+    return component;
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
+{
+    Q_INIT_RESOURCE(mainwindow);
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Zerone 0.1"));
+    setFont(uiFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    // Created in definition order; each control's geometry is relative to its parent.
+    Label5 = own(label(this, QStringLiteral("Choose language: "), 16, 280, true), "Label5");
+    JvHotLink1 = own(new HotLink(this), "JvHotLink1");
+    JvHotLink1->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
+    JvHotLink1->setText(JvHotLink1->url().toDisplayString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2));
+    JvHotLink1->move(335 + Border, 280 + Border);
+    JvHotLink1->adjustSize();
+    Label6 = own(label(this, QStringLiteral("Web:"), 288, 280, true), "Label6");
+
+    GroupBox1 = own(new QGroupBox(QStringLiteral("Input text / binary: "), this), "GroupBox1");
+    place(GroupBox1, 0, 0, 260, 271, true);
+    Label1 = own(label(GroupBox1, QStringLiteral("N. of char(s): "), 160, 22), "Label1");
+    lblnI = own(label(GroupBox1, QStringLiteral("0"), 224, 22), "lblnI");
+    Label3 = own(label(GroupBox1, QStringLiteral("Kind:"), 16, 22), "Label3");
+    memInput = own(memo(GroupBox1, 16, 41, 235, 188, false), "memInput");
+    memInput->setText("(put your text/binary here)\r\n");
+    cbInput = own(dropDown(GroupBox1, 46, 19, 110), "cbInput");
+    cbInput->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
+    cbInput->setCurrentIndex(-1);
+    Button3 = own(button(GroupBox1, QStringLiteral("Paste text ..."), 16, 236), "Button3");
+    Button4 = own(button(GroupBox1, QStringLiteral("Clear ..."), 96, 236), "Button4");
+    Button1 = own(button(GroupBox1, QStringLiteral("Convert"), 176, 236), "Button1");
+    Button1->setDefault(true);
+    QFont bold = Button1->font();
+    bold.setBold(true);
+    Button1->setFont(bold);
+
+    GroupBox2 = own(new QGroupBox(QStringLiteral("Output text / binary: "), this), "GroupBox2");
+    place(GroupBox2, 272, 0, 260, 271, true);
+    Label2 = own(label(GroupBox2, QStringLiteral("N. of char(s): "), 16, 22), "Label2");
+    Label4 = own(label(GroupBox2, QStringLiteral("0"), 88, 22), "Label4");
+    memOutput = own(memo(GroupBox2, 16, 40, 235, 191, true), "memOutput");
+    Button5 = own(button(GroupBox2, QStringLiteral("Copy text ..."), 16, 238), "Button5");
+    Button7 = own(button(GroupBox2, QStringLiteral("Save ..."), 96, 238), "Button7");
+
+    BitBtn1 = own(button(this, QStringLiteral("&Close"), 456, 277, true), "BitBtn1");
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
+    cbLang = own(dropDown(this, 104, 277, 153, true), "cbLang");
+
+    setTabOrder(cbInput, Button3);
+    setTabOrder(Button3, memInput);
+    setTabOrder(memInput, Button4);
+    setTabOrder(Button4, Button1);
+    setTabOrder(Button1, memOutput);
+    setTabOrder(memOutput, Button5);
+    setTabOrder(Button5, Button7);
+    setTabOrder(Button7, BitBtn1);
+    setTabOrder(BitBtn1, cbLang);
+
+    connect(memInput, &ByteMemo::changed, this, &TfrmMain::memInputChange);
+    connect(memOutput, &ByteMemo::changed, this, &TfrmMain::memOutputChange);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &TfrmMain::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmMain::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TfrmMain::Button5Click);
+    connect(Button7, &QPushButton::clicked, this, &TfrmMain::Button7Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(cbLang, &QComboBox::currentIndexChanged, this, &TfrmMain::cbLangChange);
+
+    // The window follows its contents with the border; the user cannot resize it.
+    setFixedSize(532 + 2 * Border, 302 + 2 * Border);
+    move(192, 107);
+
+    FormCreate();
+    cbInput->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::FormCreate()
+{
+    Language();
+    cbInput->setCurrentIndex(0);
+    memInputChange();
+}
+
+void TfrmMain::Language()
+{
+    FCurrentLanguage = QStringLiteral("English");
+}
+
+void TfrmMain::memInputChange()
+{
+    lblnI->setText(QString::number(memInput->size()));
+    lblnI->adjustSize();
+}
+
+void TfrmMain::memOutputChange()
+{
+    Label4->setText(QString::number(memOutput->size()));
+    Label4->adjustSize();
+}
+
+void TfrmMain::Button1Click()
+{
+    memOutput->clear();
+    memOutput->setText(ConvertText(cbInput->currentIndex(), memInput->text()));
+}
+
+void TfrmMain::Button3Click()
+{
+    memInput->paste();
+}
+
+void TfrmMain::Button4Click()
+{
+    memInput->clear();
+}
+
+void TfrmMain::Button5Click()
+{
+    memOutput->selectAll();
+    memOutput->copy();
+}
+
+void TfrmMain::Button7Click()
+{
+}
+
+void TfrmMain::cbLangChange(int)
+{
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Button1->click(); // the default button
+        return;
+    }
+    // An access letter typed alone acts while a button has the focus; text areas and lists take letters.
+    if (plain && qobject_cast<QAbstractButton *>(focusWidget()) && !event->text().isEmpty() &&
+        activateAccessKey(event->text().at(0)))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+bool TfrmMain::activateAccessKey(QChar letter)
+{
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(letter.toUpper().unicode())));
+    for (QObject *component : m_components) {
+        if (auto *b = qobject_cast<QAbstractButton *>(component)) {
+            if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == wanted) {
+                b->animateClick();
+                return true;
+            }
+        } else if (auto *box = qobject_cast<QGroupBox *>(component)) {
+            if (QKeySequence::mnemonic(box->title()) == wanted) {
+                box->setFocus(Qt::ShortcutFocusReason); // passes the focus to its first focusable control
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,58 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    auto *box = new QMessageBox(icon, QString::fromLatin1(Dialogs::Title), text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+class RealDialogs final : public Dialogs
+{
+public:
+    void messageBox(QWidget *parent, const QString &text) override
+    {
+        makeBox(parent, QMessageBox::NoIcon, text)->exec();
+    }
+    void errorBox(QWidget *parent, const QString &text) override
+    {
+        makeBox(parent, QMessageBox::Critical, text)->exec();
+    }
+    std::optional<QString> saveFileName(QWidget *parent, const SaveDialogOptions &options) override
+    {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(options.filter.split(QStringLiteral(";;")));
+        dialog.selectNameFilter(dialog.nameFilters().value(0));
+        dialog.setDefaultSuffix(options.defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setSizeGripEnabled(true);
+        if (!options.proposedPath.isEmpty())
+            dialog.selectFile(options.proposedPath);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+Dialogs *installed = nullptr;
+
+} // namespace
+
+Dialogs &Dialogs::current()
+{
+    static RealDialogs real;
+    return installed ? *installed : real;
+}
+
+void Dialogs::install(Dialogs *dialogs)
+{
+    installed = dialogs;
+}

@@ -1,0 +1,54 @@
+#include "HotLink.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+
+namespace {
+
+HotLink::Opener &opener()
+{
+    static HotLink::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return open;
+}
+
+} // namespace
+
+HotLink::HotLink(QWidget *parent) : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setTextFormat(Qt::PlainText);
+}
+
+void HotLink::setOpener(Opener open)
+{
+    opener() = open ? std::move(open) : [](const QUrl &url) { QDesktopServices::openUrl(url); };
+}
+
+void HotLink::setHot(bool hot)
+{
+    QFont f = font();
+    f.setUnderline(hot);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, hot ? QColor(Qt::blue) : parentWidget() ? parentWidget()->palette().color(QPalette::WindowText) : QColor(Qt::black));
+    setPalette(p);
+}
+
+void HotLink::enterEvent(QEnterEvent *event)
+{
+    QLabel::enterEvent(event);
+    setHot(true);
+}
+
+void HotLink::leaveEvent(QEvent *event)
+{
+    QLabel::leaveEvent(event);
+    setHot(false);
+}
+
+void HotLink::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_url.isValid())
+        opener()(m_url);
+}
