@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End to end: the real program in a private Xvfb server, used as a person would, with xdotool for keys and
+# mouse and xclip as the outside clipboard client.
+# Usage: e2e.sh PATH_TO_ZERONE
+set -euo pipefail
+zerone=$1
+work=$(mktemp -d)
+display=:$((200 + RANDOM % 500))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=
+cleanup() {
+    [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
+    kill "$xvfb" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+"$zerone" > "$work/zerone.log" 2>&1 &
+app=$!
+win=
+for _ in $(seq 150); do
+    win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
+    [[ -n "$win" ]] && break
+    sleep 0.1
+done
+[[ -n "$win" ]] || fail "no window"
+sleep 0.5
+xdotool windowfocus --sync "$win"
+
+# Control centres, in window coordinates (8-pixel border included).
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
+paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256)
+input_area=(124 139); copy_btn=(333 258); kind=(104 36)
+clipboard() { xclip -selection clipboard -o 2> /dev/null; }
+
+step "type Hi after clearing, Convert, Copy"
+click "${clear_btn[@]}"
+click "${input_area[@]}"
+xdotool type --delay 50 "Hi"
+click "${convert_btn[@]}"
+click "${copy_btn[@]}"
+got=$(clipboard)
+[[ "$got" == "0100100001101001" ]] || fail "clipboard after encoding: '$got'"
+
+step "paste digits from outside, choose Binary, Convert, Copy"
+printf '01001000 01101001' | xclip -selection clipboard -i
+sleep 0.3
+click "${clear_btn[@]}"
+click "${paste_btn[@]}"
+click "${kind[@]}"      # opens the list
+xdotool key Down Return # picks "Binary"
+sleep 0.3
+click "${convert_btn[@]}"
+click "${copy_btn[@]}"
+got=$(clipboard)
+[[ "$got" == "Hi" ]] || fail "clipboard after decoding: '$got'"
+
+step "Enter in the input area is a line break; Enter elsewhere converts"
+click "${clear_btn[@]}"
+click "${input_area[@]}"
+xdotool type --delay 50 "01000001"
+click "${kind[@]}"
+xdotool key Escape      # closes the list, changes nothing
+sleep 0.3
+xdotool key Return      # focus on the Kind selector: Convert
+sleep 0.3
+click "${copy_btn[@]}"
+got=$(clipboard)
+[[ "$got" == "A" ]] || fail "Enter on the Kind selector did not convert: '$got'"
+
+if [[ -n "${E2E_EXTRA:-}" ]]; then
+    # shellcheck source=/dev/null
+    source "$E2E_EXTRA"
+fi
+
+step "Alt+C closes the program from the input area"
+click "${input_area[@]}"
+xdotool key alt+c
+status=
+for _ in $(seq 100); do
+    if ! kill -0 "$app" 2> /dev/null; then
+        wait "$app" && status=0 || status=$?
+        break
+    fi
+    sleep 0.1
+done
+app=
+[[ "$status" == "0" ]] || { cat "$work/zerone.log" >&2; fail "exit status '$status'"; }
+echo "end-to-end: all steps passed"
