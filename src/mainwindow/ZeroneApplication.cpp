@@ -21,7 +21,7 @@ bool ZeroneApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &failure) {
-        Dialogs::current().errorBox(activeWindow(), errorText(QString::fromLocal8Bit(failure.what())));
+        Dialogs::current().errorBox(activeWindow(), errorText(QString::fromUtf8(failure.what())));
     }
     return false;
 }

@@ -4,9 +4,11 @@
 #include "Conversion.h"
 #include "Dialogs.h"
 #include "HotLink.h"
+#include "SaveBytes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,6 +143,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     BitBtn1 = own(button(this, QStringLiteral("&Close"), 456, 277, true), "BitBtn1");
     BitBtn1->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
     cbLang = own(dropDown(this, 104, 277, 153, true), "cbLang");
+    savedlg = own(new SaveDialog(this), "savedlg");
 
     setTabOrder(cbInput, Button3);
     setTabOrder(Button3, memInput);
@@ -218,6 +221,17 @@ void TfrmMain::Button5Click()
 
 void TfrmMain::Button7Click()
 {
+    if (!savedlg->execute(this))
+        return;
+    const QString path = savedlg->fileName;
+    try {
+        SaveBytes(path, memOutput->text());
+    } catch (const SaveError &failure) {
+        Dialogs::current().messageBox(this, QString::fromStdString(failure.what()));
+        return;
+    }
+    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
 }
 
 void TfrmMain::cbLangChange(int)

@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class SaveDialog;
 
 class TfrmMain : public QWidget
 {
@@ -32,6 +33,7 @@ public:
     ByteMemo *memInput, *memOutput;
     QComboBox *cbInput, *cbLang;
     QPushButton *Button3, *Button4, *Button1, *Button5, *Button7, *BitBtn1;
+    SaveDialog *savedlg;
 
 public slots:
     void memInputChange();

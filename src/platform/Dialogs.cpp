@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -55,4 +56,16 @@ Dialogs &Dialogs::current()
 void Dialogs::install(Dialogs *dialogs)
 {
     installed = dialogs;
+}
+
+bool SaveDialog::execute(QWidget *parent)
+{
+    const auto chosen = Dialogs::current().saveFileName(parent, {filter, defaultExtension, fileName});
+    if (!chosen || chosen->isEmpty())
+        return false;
+    fileName = *chosen;
+    // The dialog adds the extension to a name that has none; make sure of it whatever answered.
+    if (!defaultExtension.isEmpty() && !QFileInfo(fileName).fileName().contains(QLatin1Char('.')))
+        fileName += QLatin1Char('.') + defaultExtension;
+    return true;
 }

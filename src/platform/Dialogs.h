@@ -2,6 +2,7 @@
 // The program's modal boxes behind one small interface, so tests answer them in advance instead of
 // clicking real modal dialogs. Every box has the application title as caption.
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -31,4 +32,19 @@ public:
     static Dialogs &current();
     // Installs `dialogs` (not owned); nullptr puts the real ones back.
     static void install(Dialogs *dialogs);
+};
+
+// The window's save dialog: one object that lives as long as the window and remembers the last completed
+// choice, which it proposes the next time.
+class SaveDialog : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QString filter = QStringLiteral("Text files (*.txt);;All (*.*)");
+    QString defaultExtension = QStringLiteral("txt");
+    QString fileName; // full path of the last completed choice
+
+    // Shows the dialog; true and `fileName` set when the user chose a file.
+    bool execute(QWidget *parent);
 };

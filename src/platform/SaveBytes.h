@@ -1,0 +1,20 @@
+#pragma once
+// Writing a file that never destroys what was there: the bytes go to a temporary file beside the target,
+// which replaces the target only when every byte is written and flushed.
+
+#include <QString>
+
+#include <stdexcept>
+#include <string_view>
+
+class SaveError : public std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Writes exactly `bytes` to `path` (a symbolic link is followed to its target; an existing file keeps its
+// permissions). Throws SaveError("Cannot create file <path>") when the file cannot be created or replaced
+// (missing folder, no access, a folder of that name, a read-only file, even for root), and
+// SaveError("Stream write error") when writing fails (a full disk). On failure the old file is untouched and
+// no temporary file is left.
+void SaveBytes(const QString &path, std::string_view bytes);

@@ -1,0 +1,198 @@
+#include "ByteMemo.h"
+#include "FakeDialogs.h"
+#include "ZeroneApplication.h"
+#include "frmMainUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using ByteString = std::string;
+Q_DECLARE_METATYPE(ByteString)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray bytes(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+} // namespace
+
+class TestSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        dialogs = std::make_unique<FakeDialogs>();
+        w = std::make_unique<TfrmMain>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup()
+    {
+        w.reset();
+        dialogs.reset();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        // No temporary file is ever left beside the target.
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(!name.contains(QLatin1String(".XXXXXX")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+        for (const QString &name : left)
+            QFile::remove(dir.filePath(name));
+    }
+
+    void saves_data()
+    {
+        QTest::addColumn<ByteString>("output");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("empty output gives an empty file") << ByteString() << "empty.txt" << "empty.txt";
+        QTest::newRow("digits, no line break added") << ByteString("0100100001101001") << "digits.txt" << "digits.txt";
+        QTest::newRow("decoded bytes as they stand")
+            << ByteString("a\r\nb\rc\nd\x80\xFF\x00z", 12) << "bytes.bin" << "bytes.bin";
+        QTest::newRow("name without extension gets .txt") << ByteString("x") << "noext" << "noext.txt";
+        QTest::newRow("name with extension stays") << ByteString("x") << "data.csv" << "data.csv";
+    }
+    void saves()
+    {
+        QFETCH(ByteString, output);
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        w->memOutput->setText(output);
+        dialogs->saveAnswers.push_back(dir.filePath(chosen));
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
+        QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
+        QCOMPARE(w->memOutput->text(), output); // saving changes nothing
+    }
+
+    void replacesWithoutAskingAndKeepsPermissions()
+    {
+        const QString path = dir.filePath(QStringLiteral("old.txt"));
+        writeFile(path, "a much longer old content");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        w->memOutput->setText("new");
+        dialogs->saveAnswers.push_back(path);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(path) & modeBits,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    }
+
+    void followsSymbolicLink()
+    {
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        writeFile(target, "old");
+        QVERIFY(QFile::link(target, link));
+        w->memOutput->setText("new");
+        dialogs->saveAnswers.push_back(link);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    void cancelDoesNothing()
+    {
+        dialogs->saveAnswers.push_back(std::nullopt);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QVERIFY(dialogs->messages.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void secondOpenProposesFirstPath()
+    {
+        const QString first = dir.filePath(QStringLiteral("first.txt"));
+        dialogs->saveAnswers = {first, std::nullopt, std::nullopt};
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->Button7, Qt::LeftButton); // a cancel keeps the path too
+        QCOMPARE(dialogs->saveOptions, (QStringList{QString(), first, first}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("read-only file") << "readonly.txt" << "readonly";
+        QTest::newRow("missing folder") << "missing/out.txt" << "";
+        QTest::newRow("folder of that name") << "folder.txt" << "folder";
+    }
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, setup);
+        const QString path = dir.filePath(name);
+        if (setup == QLatin1String("readonly")) {
+            writeFile(path, "keep me");
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        } else if (setup == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        }
+        w->memOutput->setText("new");
+        dialogs->saveAnswers.push_back(path);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Cannot create file ") + path});
+        if (setup == QLatin1String("readonly")) {
+            QCOMPARE(readAll(path), QByteArray("keep me"));
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        if (setup == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).rmdir(name));
+        // The dialog still remembers the path that failed.
+        dialogs->saveAnswers.push_back(std::nullopt);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(dialogs->saveOptions.value(1), path);
+    }
+
+    void fullDiskKeepsOldFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("full.txt"));
+        writeFile(path, "old content");
+        QProcess child;
+        child.start(QStringLiteral(SAVEBYTES_CHILD), {path, QStringLiteral("100000"), QStringLiteral("4096")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), QStringLiteral("Stream write error"));
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(readAll(path), QByteArray("old content"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.txt")});
+    }
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TfrmMain> w;
+};
+
+int main(int argc, char **argv)
+{
+    ZeroneApplication app(argc, argv);
+    TestSave test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_save.moc"
