@@ -74,10 +74,31 @@ click "${copy_btn[@]}"
 got=$(clipboard)
 [[ "$got" == "A" ]] || fail "Enter on the Kind selector did not convert: '$got'"
 
-if [[ -n "${E2E_EXTRA:-}" ]]; then
-    # shellcheck source=/dev/null
-    source "$E2E_EXTRA"
-fi
+step "Save through the real dialog"
+other_window() {
+    local id
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name '.' 2> /dev/null); do
+            [[ "$id" != "$win" ]] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+save_btn=(413 258)
+click "${save_btn[@]}"
+dialog=$(other_window) || fail "no save dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool type --delay 20 "$work/saved"
+xdotool key Return
+sleep 0.5
+box=$(other_window) || fail "no message box"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+sleep 0.3
+[[ "$(od -An -c "$work/saved.txt" | tr -s ' ')" == " A" ]] || fail "saved file: $(od -c "$work/saved.txt")"
+xdotool windowfocus --sync "$win"
 
 step "Alt+C closes the program from the input area"
 click "${input_area[@]}"
