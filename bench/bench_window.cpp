@@ -1,0 +1,59 @@
+// The window offscreen: 1,000,000 bytes of text encoded, and 8,000,000 digits decoded, each from the click
+// on Convert until the output area has painted.
+
+#include "ByteMemo.h"
+#include "ZeroneApplication.h"
+#include "frmMainUnit.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+double convertMs(TfrmMain &w, std::string input, int kind)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        w.memInput->setText(input);
+        w.cbInput->setCurrentIndex(kind);
+        QElapsedTimer t;
+        t.start();
+        w.Button1->click();
+        w.memOutput->viewport()->repaint();
+        runs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ZeroneApplication app(argc, argv);
+    TfrmMain w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return 1;
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> printable(32, 126);
+    std::string text(1'000'000, ' ');
+    for (char &c : text)
+        c = char(printable(rng));
+    const double encode = convertMs(w, text, 0);
+    std::string digits(8'000'000, '0');
+    for (char &c : digits)
+        c = rng() & 1 ? '1' : '0';
+    const double decode = convertMs(w, digits, 1);
+    std::printf("convert 1 MB text: %.0f ms; decode 8 MB digits: %.0f ms\n", encode, decode);
+    return 0;
+}
