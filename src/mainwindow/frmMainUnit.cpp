@@ -109,7 +109,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     Label5 = own(label(this, QStringLiteral("Choose language: "), 16, 280, true), "Label5");
     JvHotLink1 = own(new HotLink(this), "JvHotLink1");
     JvHotLink1->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
-    JvHotLink1->setText(JvHotLink1->url().toDisplayString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2));
+    const QUrl address = JvHotLink1->url();
+    JvHotLink1->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
     JvHotLink1->move(335 + Border, 280 + Border);
     JvHotLink1->adjustSize();
     Label6 = own(label(this, QStringLiteral("Web:"), 288, 280, true), "Label6");
