@@ -1,5 +1,8 @@
 #include "ByteMemo.h"
 
+#include "ByteMemoAccessible.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -73,6 +76,7 @@ ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    ByteMemoAccessible::install();
     viewport()->setAutoFillBackground(true);
     viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -93,6 +97,7 @@ void ByteMemo::setText(ByteString bytes)
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    notifyAccessibility(true);
     emit changed();
 }
 
@@ -352,6 +357,7 @@ void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_v
     m_text.replace(pos, removeCount, bytes.data(), bytes.size());
     reflow(pos, removeCount, bytes.size());
     viewport()->update();
+    notifyAccessibility(true);
 }
 
 void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing)
@@ -449,6 +455,7 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    notifyAccessibility(false);
 }
 
 std::size_t ByteMemo::stepLeft(std::size_t pos) const
@@ -609,12 +616,25 @@ void ByteMemo::updateSelectionClipboard()
 
 // ---- Painting
 
-QRect ByteMemo::caretRect() const
+QRect ByteMemo::cellRect(std::size_t pos) const
 {
-    const std::size_t row = rowOf(m_caret);
-    const auto col = qint64(m_caret - rowStart(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    pos = std::min(pos, m_text.size());
+    const std::size_t row = rowOf(pos);
+    const auto col = qint64(pos - rowStart(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     const auto line = qint64(row) - verticalScrollBar()->value();
-    return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), 2, m_lineHeight);
+    return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
+}
+
+void ByteMemo::notifyAccessibility(bool textChanged)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (textChanged) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleTextCursorEvent cursor(this, int(std::min<std::size_t>(m_caret, INT_MAX)));
+    QAccessible::updateAccessibility(&cursor);
 }
 
 void ByteMemo::paintEvent(QPaintEvent *event)
@@ -672,13 +692,8 @@ void ByteMemo::paintEvent(QPaintEvent *event)
 
     if (focused && m_caretShown && !hasSelection())
         painter.fillRect(caretRect(), textColor);
-    if (m_dropPosition != std::size_t(-1)) {
-        const std::size_t keep = m_caret;
-        const_cast<ByteMemo *>(this)->m_caret = m_dropPosition;
-        const QRect r = caretRect();
-        const_cast<ByteMemo *>(this)->m_caret = keep;
-        painter.fillRect(r, textColor);
-    }
+    if (m_dropPosition != std::size_t(-1))
+        painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), textColor);
 }
 
 void ByteMemo::restartBlink()
@@ -989,6 +1004,12 @@ void ByteMemo::dragMoveEvent(QDragMoveEvent *event)
     m_dropPosition = positionAt(event->position().toPoint());
     viewport()->update();
     event->acceptProposedAction();
+}
+
+void ByteMemo::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropPosition = std::size_t(-1);
+    viewport()->update();
 }
 
 void ByteMemo::dropEvent(QDropEvent *event)

@@ -53,6 +53,9 @@ public:
     std::size_t anchorPosition() const { return m_anchor; }
     void setCaretPosition(std::size_t pos, bool keepAnchor = false);
     bool hasSelection() const { return m_caret != m_anchor; }
+    // The cell of byte `pos` in viewport coordinates, and the caret position nearest a viewport point.
+    QRect cellRect(std::size_t pos) const;
+    std::size_t positionAt(const QPoint &point) const;
     ByteString selectedText() const;
 
     // Replaces the selection with `bytes` as the user would: one undoable step.
@@ -97,6 +100,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -131,13 +135,13 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
-    std::size_t positionAt(const QPoint &point) const;
     std::size_t stepLeft(std::size_t pos) const;
     std::size_t stepRight(std::size_t pos) const;
     std::size_t wordLeft(std::size_t pos) const;
     std::size_t wordRight(std::size_t pos) const;
     std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
-    QRect caretRect() const;
+    QRect caretRect() const { return cellRect(m_caret).adjusted(0, 0, 2 - m_cellWidth, 0); }
+    void notifyAccessibility(bool textChanged);
     void updateSelectionClipboard();
     void restartBlink();
     QMimeData *mimeDataFor(std::string_view bytes) const;

@@ -1,5 +1,6 @@
 #include "ByteMemo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -385,6 +386,27 @@ private slots:
         QCOMPARE(memo->size(), 8'000'001u);
         QCOMPARE(memo->text().back(), '0');
         QVERIFY(memo->verticalScrollBar()->value() > 0);
+    }
+
+    void accessibleText()
+    {
+        memo->setText("ab\r\n\x80");
+        memo->setCaretPosition(1);
+        memo->setCaretPosition(4, true);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(memo);
+        QVERIFY(iface);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(iface->role(), QAccessible::EditableText);
+        QCOMPARE(text->characterCount(), 5);
+        QCOMPARE(text->text(0, 5), QStringLiteral("ab\r\n\u20AC"));
+        QCOMPARE(text->cursorPosition(), 4);
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(1, 4));
+        text->setCursorPosition(2);
+        QCOMPARE(memo->caretPosition(), 2u);
+        QCOMPARE(text->offsetAtPoint(text->characterRect(4).center()), 4);
     }
 
 private:
