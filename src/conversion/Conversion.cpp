@@ -89,11 +89,18 @@ std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
 
 ByteString EncodeDigits(std::string_view input)
 {
-    ByteString out(input.size() * 8, '\0');
-    char *dst = out.data();
-    for (unsigned char c : input) {
-        std::memcpy(dst, DigitTable[c].data(), 8);
-        dst += 8;
+    // Digits go to a small buffer that stays in cache and then to the result in large appends: the result
+    // is written once, never zero-filled first.
+    constexpr std::size_t ChunkBytes = 4096;
+    char chunk[ChunkBytes * 8];
+    ByteString out;
+    out.reserve(input.size() * 8);
+    for (std::size_t done = 0; done < input.size(); done += ChunkBytes) {
+        const std::size_t count = std::min(ChunkBytes, input.size() - done);
+        char *dst = chunk;
+        for (std::size_t i = 0; i < count; ++i, dst += 8)
+            std::memcpy(dst, DigitTable[static_cast<unsigned char>(input[done + i])].data(), 8);
+        out.append(chunk, count * 8);
     }
     return out;
 }
