@@ -37,6 +37,17 @@ bool isWordByte(unsigned char b)
 
 bool isControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
+// Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
+// other character goes through CodePage, "?" when the set lacks it.
+std::string typedBytes(const QString &text)
+{
+    std::string bytes;
+    for (const char32_t c : text.toUcs4())
+        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0))
+            bytes += static_cast<char>(CodePage::toByte(c));
+    return bytes;
+}
+
 // A byte string that becomes clipboard text only when someone asks for it: a selection of many megabytes
 // costs one copy, not a conversion, until it is pasted.
 class ByteMimeData : public QMimeData
@@ -382,9 +393,13 @@ void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_vie
 
 void ByteMemo::insertText(std::string_view bytes)
 {
+    replaceSelection(bytes, false);
+}
+
+void ByteMemo::replaceSelection(std::string_view bytes, bool typing)
+{
     const std::size_t from = std::min(m_caret, m_anchor);
-    const std::size_t to = std::max(m_caret, m_anchor);
-    replace(from, to - from, bytes, false);
+    replace(from, std::max(m_caret, m_anchor) - from, bytes, typing);
 }
 
 void ByteMemo::deleteSelection()
@@ -827,10 +842,8 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_acceptsReturn && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const std::size_t from = std::min(m_caret, m_anchor);
-            return replace(from, std::max(m_caret, m_anchor) - from, "\r\n", false);
-        }
+        if (m_acceptsReturn && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return replaceSelection("\r\n", false);
         event->ignore(); // the window's default action
         return;
     case Qt::Key_Insert:
@@ -848,31 +861,19 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
         break;
     }
 
-    const QString text = event->text();
-    if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        ByteString bytes;
-        for (const char32_t c : text.toUcs4())
-            if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0 && !CodePage::contains(c)))
-                bytes += static_cast<char>(CodePage::toByte(c));
-        if (!bytes.empty()) {
-            const std::size_t from = std::min(m_caret, m_anchor);
-            replace(from, std::max(m_caret, m_anchor) - from, bytes, !hasSelection());
-            return;
-        }
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const ByteString bytes = typedBytes(event->text());
+        if (!bytes.empty())
+            return replaceSelection(bytes, !hasSelection());
     }
     event->ignore();
 }
 
 void ByteMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QString commit = event->commitString();
-    if (!commit.isEmpty()) {
-        ByteString bytes;
-        for (const char32_t c : commit.toUcs4())
-            if (c >= 0x20 && c != 0x7F)
-                bytes += static_cast<char>(CodePage::toByte(c));
+    const ByteString bytes = typedBytes(event->commitString());
+    if (!bytes.empty())
         insertText(bytes);
-    }
     event->accept();
 }
 

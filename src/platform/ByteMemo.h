@@ -115,6 +115,7 @@ private:
     };
 
     void replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing);
+    void replaceSelection(std::string_view bytes, bool typing);
     void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
     void relayout();
     void reflow(std::size_t pos, std::size_t removed, std::size_t inserted);

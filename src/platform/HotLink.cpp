@@ -5,9 +5,14 @@
 
 namespace {
 
+void openWithDesktop(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
 HotLink::Opener &opener()
 {
-    static HotLink::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static HotLink::Opener open = openWithDesktop;
     return open;
 }
 
@@ -21,7 +26,7 @@ HotLink::HotLink(QWidget *parent) : QLabel(parent)
 
 void HotLink::setOpener(Opener open)
 {
-    opener() = open ? std::move(open) : [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    opener() = open ? std::move(open) : openWithDesktop;
 }
 
 void HotLink::setHot(bool hot)

@@ -2,6 +2,7 @@
 #include "FakeDialogs.h"
 #include "HotLink.h"
 #include "ZeroneApplication.h"
+#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QClipboard>
@@ -292,12 +293,6 @@ private:
     std::unique_ptr<TfrmMain> w;
 };
 
-int main(int argc, char **argv)
-{
-    ZeroneApplication app(argc, argv);
-    TestMainWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZERONE_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

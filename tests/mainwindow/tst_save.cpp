@@ -1,6 +1,7 @@
 #include "ByteMemo.h"
 #include "FakeDialogs.h"
 #include "ZeroneApplication.h"
+#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QDir>
@@ -187,12 +188,6 @@ private:
     std::unique_ptr<TfrmMain> w;
 };
 
-int main(int argc, char **argv)
-{
-    ZeroneApplication app(argc, argv);
-    TestSave test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+ZERONE_TEST_MAIN(TestSave)
 
 #include "tst_save.moc"
