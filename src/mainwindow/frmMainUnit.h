@@ -4,6 +4,8 @@
 // as they stand. Components carry fixed names (also their Qt object names) because language files refer to
 // them; `components()` lists them in the order a language file is applied.
 
+#include "ApplyLanguage.h"
+
 #include <QWidget>
 
 #include <string>
@@ -17,11 +19,14 @@ class QLabel;
 class QPushButton;
 class SaveDialog;
 
-class TfrmMain : public QWidget
+class TfrmMain : public QWidget, public LanguageWindow
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+
+    QWidget *languageWidget() override { return this; }
+    std::vector<QObject *> languageComponents() const override { return m_components; }
 
     // Owned components in definition order, parents before the controls they contain.
     const std::vector<QObject *> &components() const { return m_components; }

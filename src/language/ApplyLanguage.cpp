@@ -1,0 +1,159 @@
+#include "ApplyLanguage.h"
+
+#include "ByteMemo.h"
+#include "Captions.h"
+#include "CodePage.h"
+#include "ProgramFolder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+QString toQString(std::string_view bytes)
+{
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[qsizetype(i)] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
+    return text;
+}
+
+std::string toBytes(const QString &text)
+{
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()));
+    for (const QChar c : text)
+        bytes += static_cast<char>(CodePage::toByte(c.unicode()));
+    return bytes;
+}
+
+// The indexes i for which the section holds a key W.X.<list>[i] in canonical form (decimal, no leading
+// zeros), ascending. Looking up only these gives what looking up every i would, without a lookup per line
+// of an output area that may hold millions of rows.
+std::vector<std::size_t> listedIndexes(const LanguageFile &file, const std::string &section, const std::string &prefix)
+{
+    const std::string foldedPrefix = file.fold()(prefix);
+    std::vector<std::size_t> indexes;
+    for (const std::string &key : file.keys(section)) {
+        const std::string folded = file.fold()(key);
+        if (folded.size() < foldedPrefix.size() + 2 || folded.compare(0, foldedPrefix.size(), foldedPrefix) != 0 ||
+            folded.back() != ']')
+            continue;
+        const std::string_view digits(folded.data() + foldedPrefix.size(), folded.size() - foldedPrefix.size() - 1);
+        if (digits.empty() || (digits.size() > 1 && digits.front() == '0'))
+            continue;
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (error == std::errc() && end == digits.data() + digits.size())
+            indexes.push_back(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
+void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &section, const std::string &prefix)
+{
+    const std::size_t count = memo->lineCount(); // taken once, before the first line
+    for (const std::size_t i : listedIndexes(file, section, prefix + "lines[")) {
+        if (i >= count)
+            break;
+        const std::string value = file.lookup(section, prefix + "lines[" + std::to_string(i) + "]", "fsdef");
+        if (value != "fsdef" && i < memo->lineCount())
+            memo->replaceLine(i, value);
+    }
+}
+
+void applyItems(QComboBox *list, const LanguageFile &file, const std::string &section, const std::string &prefix)
+{
+    const int count = list->count();
+    for (const std::size_t i : listedIndexes(file, section, prefix + "items[")) {
+        if (i >= std::size_t(count))
+            break;
+        const std::string value = file.lookup(section, prefix + "items[" + std::to_string(i) + "]", "");
+        if (value.empty())
+            continue;
+        // Replacing an item removes it and inserts the new text; no change handler runs. The selection stays
+        // on another selected item, and is gone when the replaced item was the selected one.
+        const QSignalBlocker quiet(list);
+        const int index = int(i);
+        const int selected = list->currentIndex();
+        list->removeItem(index);
+        list->insertItem(index, toQString(value));
+        list->setCurrentIndex(selected == index ? -1 : selected);
+    }
+}
+
+} // namespace
+
+std::string LocaleFold(std::string_view bytes)
+{
+    return toBytes(QLocale().toLower(toQString(bytes)));
+}
+
+std::optional<LanguageFile> OpenLanguageFile(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+        return std::nullopt;
+    const QString path = ProgramFolder::path() + QDir::separator() + name;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return std::nullopt;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        throw LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+    return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), LocaleFold);
+}
+
+void SetStringProperty(QObject *component, const QString &property, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    if (property == QLatin1String("Caption")) {
+        if (auto *label = qobject_cast<QLabel *>(component))
+            SetLabelCaption(label, value);
+        else if (auto *button = qobject_cast<QAbstractButton *>(component))
+            button->setText(value);
+        else if (auto *box = qobject_cast<QGroupBox *>(component))
+            box->setTitle(value);
+    } else if (property == QLatin1String("Hint")) {
+        // Every control has a hint; the window shows none, so it is only kept.
+        if (component->isWidgetType())
+            component->setProperty("Hint", value);
+    }
+}
+
+void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file)
+{
+    for (LanguageWindow *window : windows) {
+        if (!window)
+            continue;
+        QWidget *widget = window->languageWidget();
+        const std::string w = toBytes(widget->objectName());
+        const std::string caption = file.lookup(w, w + ".Caption", "");
+        if (!caption.empty())
+            SetWindowCaption(widget, toQString(caption));
+        for (QObject *x : window->languageComponents()) {
+            const std::string prefix = w + "." + toBytes(x->objectName()) + ".";
+            SetStringProperty(x, QStringLiteral("Caption"), toQString(file.lookup(w, prefix + "Caption", "")));
+            SetStringProperty(x, QStringLiteral("Hint"), toQString(file.lookup(w, prefix + "Hint", "")));
+            if (auto *memo = qobject_cast<ByteMemo *>(x))
+                applyLines(memo, file, w, prefix);
+            if (auto *list = qobject_cast<QComboBox *>(x))
+                applyItems(list, file, w, prefix);
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Opening a language file from the program's folder and applying it to windows by component name.
+// Keys live in the section named after the window W: W.Caption, W.X.Caption, W.X.Hint, W.X.lines[i],
+// W.X.items[i], X being the name of a component the window owns.
+
+#include "IniLang.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+// A window whose texts a language file may set.
+class LanguageWindow
+{
+public:
+    virtual ~LanguageWindow() = default;
+    virtual QWidget *languageWidget() = 0;
+    // The components the window owns, in definition order (parents before the controls they contain).
+    virtual std::vector<QObject *> languageComponents() const = 0;
+};
+
+class LanguageFileError : public std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Case folding as the user's locale compares text, over the characters of CodePage.
+std::string LocaleFold(std::string_view bytes);
+
+// The file `name` in the program's folder, read whole. None when the name holds "/", "\" or ":", or when no
+// file is there (a folder does not count). Throws LanguageFileError("Cannot open file <path>") when the
+// file exists but cannot be read.
+std::optional<LanguageFile> OpenLanguageFile(const QString &name);
+
+// Applies `file` to each window in order; null entries are skipped.
+void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file);
+
+// Sets `component`'s "Caption" or "Hint" text to `value` when the value is not empty and the component has
+// such a text; otherwise does nothing.
+void SetStringProperty(QObject *component, const QString &property, const QString &value);

@@ -1,0 +1,251 @@
+#include "ApplyLanguage.h"
+#include "ByteMemo.h"
+#include "Captions.h"
+#include "FakeDialogs.h"
+#include "HotLink.h"
+#include "ProgramFolder.h"
+#include "ZeroneApplication.h"
+#include "ZeroneTestMain.h"
+#include "frmMainUnit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+using ByteString = std::string;
+
+namespace {
+
+QByteArray show(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())).toHex(' '); }
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        ProgramFolder::setOverride(dir.path());
+    }
+    void cleanupTestCase() { ProgramFolder::setOverride({}); }
+    void init()
+    {
+        dialogs = std::make_unique<FakeDialogs>();
+        w = std::make_unique<TfrmMain>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+    }
+    void cleanup()
+    {
+        w.reset();
+        dialogs.reset();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void captionsAndHints()
+    {
+        apply("[FRMMAIN]\r\n"
+              "frmMain.Caption=Zerone [*] & Co\r\n"
+              "FRMMAIN.BUTTON1.CAPTION=Go\r\n"
+              "frmMain.Button3.Caption=\r\n"
+              "frmMain.GroupBox1.Caption=Eingabe\r\n"
+              "frmMain.Label5.Caption=Sprache:\r\n"
+              "frmMain.JvHotLink1.Caption=Our site\r\n"
+              "frmMain.Button7.Hint=Saves the output\r\n"
+              "frmMain.memInput.Hint=Type here\r\n"
+              "frmMain.memInput.Caption=never\r\n"
+              "frmMain.Nobody.Caption=ignored\r\n"
+              "frmMain.savedlg.Caption=ignored\r\n");
+        QCOMPARE(w->windowHandle()->title(), QStringLiteral("Zerone [*] & Co"));
+        QCOMPARE(w->Button1->text(), QStringLiteral("Go"));
+        QCOMPARE(w->Button3->text(), QStringLiteral("Paste text ...")); // an empty value changes nothing
+        QCOMPARE(w->GroupBox1->title(), QStringLiteral("Eingabe"));
+        QCOMPARE(w->Label5->text(), QStringLiteral("Sprache:"));
+        QVERIFY(w->Label5->width() >= w->Label5->sizeHint().width()); // labels follow their text
+        const QUrl address = w->JvHotLink1->url();
+        QCOMPARE(w->JvHotLink1->text(), QStringLiteral("Our site"));
+        QCOMPARE(w->JvHotLink1->url(), address);
+        QCOMPARE(w->Button7->property("Hint").toString(), QStringLiteral("Saves the output"));
+        QCOMPARE(w->memInput->property("Hint").toString(), QStringLiteral("Type here"));
+        QVERIFY(w->Button7->toolTip().isEmpty()); // hints are kept, never shown
+    }
+
+    void eightBitTextsGoThroughTheCharacterSet()
+    {
+        apply("[frmMain]\r\nfrmMain.Button4.Caption=L\xF6schen \x80\r\n");
+        QCOMPARE(w->Button4->text(), QStringLiteral("L\u00F6schen \u20AC"));
+    }
+
+    void inputLines_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<ByteString>("expected");
+        QTest::addColumn<QString>("counter");
+        const ByteString start = "(put your text/binary here)\r\n";
+        // The counter caption from the file shows until the input area next changes.
+        QTest::newRow("line 0 replaced, its break stays") << QByteArray("frmMain.memInput.lines[0]=hello") << ByteString("hello\r\n") << "7";
+        QTest::newRow("empty value empties the line") << QByteArray("frmMain.memInput.lines[0]=") << ByteString("\r\n") << "2";
+        QTest::newRow("fsdef leaves it") << QByteArray("frmMain.memInput.lines[0]=fsdef") << start << "file's caption";
+        QTest::newRow("line 1 does not exist at start-up") << QByteArray("frmMain.memInput.lines[1]=x") << start << "file's caption";
+        QTest::newRow("leading zero is another key") << QByteArray("frmMain.memInput.lines[00]=x") << start << "file's caption";
+    }
+    void inputLines()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(ByteString, expected);
+        QFETCH(QString, counter);
+        apply("[frmMain]\r\nfrmMain.lblnI.Caption=file's caption\r\n" + entries + "\r\n");
+        QCOMPARE(show(w->memInput->text()), show(expected));
+        QCOMPARE(w->lblnI->text(), counter);
+    }
+
+    void linesCountedOnceAndGoneLinesLeftAlone()
+    {
+        w->memInput->setText("a\r\nb\r\nc");
+        // An empty line 0 merges nothing; but replacing line 0 with a break-free value keeps three lines.
+        apply("[frmMain]\r\nfrmMain.memInput.lines[0]=A\r\nfrmMain.memInput.lines[2]=C\r\nfrmMain.memInput.lines[3]=D\r\n");
+        QCOMPARE(show(w->memInput->text()), show("A\r\nb\r\nC"));
+    }
+
+    void outputLinesAreDisplayedRows()
+    {
+        w->memOutput->setText(ByteString(100, '1'));
+        const std::size_t rows = w->memOutput->lineCount();
+        QVERIFY(rows > 2);
+        const ByteString before = w->memOutput->text();
+        const std::size_t first = w->memOutput->line(0).size(), second = w->memOutput->line(1).size();
+        apply("[frmMain]\r\nfrmMain.memOutput.lines[1]=X\r\nfrmMain.Label4.Caption=never shown\r\n");
+        QCOMPARE(show(w->memOutput->text()), show(before.substr(0, first) + "X" + before.substr(first + second)));
+        QCOMPARE(w->Label4->text(), QString::number(w->memOutput->size()));
+    }
+
+    void kindItems_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("replacing the selected item leaves no selection")
+            << QByteArray("frmMain.cbInput.items[0]=Texte") << QStringList{"Texte", "Binary"} << -1;
+        QTest::newRow("replacing another keeps the selection")
+            << QByteArray("frmMain.cbInput.items[1]=Bin\xE4r") << QStringList{"Text", "Bin\u00E4r"} << 0;
+        QTest::newRow("empty value changes nothing") << QByteArray("frmMain.cbInput.items[0]=") << QStringList{"Text", "Binary"} << 0;
+        QTest::newRow("no item 2 to replace") << QByteArray("frmMain.cbInput.items[2]=x") << QStringList{"Text", "Binary"} << 0;
+    }
+    void kindItems()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(QStringList, items);
+        QFETCH(int, selected);
+        int changes = 0;
+        connect(w->cbInput, &QComboBox::currentIndexChanged, this, [&] { ++changes; });
+        apply("[frmMain]\r\n" + entries + "\r\n");
+        QStringList shown;
+        for (int i = 0; i < w->cbInput->count(); ++i)
+            shown << w->cbInput->itemText(i);
+        QCOMPARE(shown, items);
+        QCOMPARE(w->cbInput->currentIndex(), selected);
+        QCOMPARE(changes, 0);
+        // With no kind selected Convert decodes.
+        w->memInput->setText("01000001");
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(show(w->memOutput->text()), show(selected == -1 ? "A" : "00110000001100010011000000110000001100000011000000110000"
+                                                                          "00110001"));
+    }
+
+    void accessKeysFromAFile()
+    {
+        apply("[frmMain]\r\n"
+              "frmMain.Button4.Caption=C&lear\r\n"
+              "frmMain.GroupBox2.Caption=&Output\r\n"
+              "frmMain.Label1.Caption=&Count && more\r\n"
+              "frmMain.BitBtn1.Caption=Close\r\n");
+        QCOMPARE(w->Label1->text(), QStringLiteral("<u>C</u>ount&nbsp;&amp;&nbsp;more"));
+
+        w->memInput->setFocus();
+        QTest::keyClick(w->memInput, Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(w->memInput->size(), 0u); // Clear pressed
+
+        QTest::keyClick(w->memInput, Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w->memOutput); // the group box passes the focus on
+
+        w->memInput->setText("again");
+        w->Button5->setFocus();
+        QTest::keyClick(w->Button5, Qt::Key_L); // the letter alone on a button
+        QTRY_COMPARE(w->memInput->size(), 0u);
+
+        w->memInput->setFocus();
+        QTest::keyClick(w->memInput, Qt::Key_C, Qt::AltModifier); // "Close" without "&" has no access key
+        QTest::qWait(300);
+        QVERIFY(w->isVisible());
+    }
+
+    void openLanguageFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash") << "sub/x.ini";
+        QTest::newRow("backslash") << "sub\\x.ini";
+        QTest::newRow("colon") << "c:x.ini";
+        QTest::newRow("missing file") << "Missing.ini";
+        QTest::newRow("folder of that name") << "Folder.ini";
+        QTest::newRow("parent folder") << "..";
+    }
+    void openLanguageFileNames()
+    {
+        QFETCH(QString, name);
+        QDir(dir.path()).mkpath(QStringLiteral("sub"));
+        QDir(dir.path()).mkpath(QStringLiteral("Folder.ini"));
+        QFile f(dir.filePath(QStringLiteral("sub/x.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[frmMain]\r\nfrmMain.Caption=x\r\n");
+        f.close();
+        QVERIFY(!OpenLanguageFile(name).has_value());
+    }
+
+    void unreadableFileReachesTheErrorBox()
+    {
+        // A file that exists but fails to read, whoever runs the test (root reads files without permission).
+        const QString path = dir.path() + QDir::separator() + QStringLiteral("Broken.ini");
+        QFile::remove(path);
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+        QMetaObject::invokeMethod(
+            w.get(), [&] { ApplyLanguage({w.get()}, *OpenLanguageFile(QStringLiteral("Broken.ini"))); },
+            Qt::QueuedConnection);
+        QTRY_COMPARE(dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + path + QLatin1Char('.')});
+        dialogs->errors.clear();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
+        QVERIFY(w->isVisible());
+    }
+
+private:
+    void apply(const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(QStringLiteral("Test.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const auto file = OpenLanguageFile(QStringLiteral("Test.ini"));
+        QVERIFY(file.has_value());
+        ApplyLanguage({nullptr, w.get()}, *file);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TfrmMain> w;
+};
+
+ZERONE_TEST_MAIN(TestLanguage)
+
+#include "tst_language.moc"
