@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-utils imagemagick
   fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream dpkg-dev file
