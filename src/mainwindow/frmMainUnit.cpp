@@ -3,7 +3,10 @@
 #include "ByteMemo.h"
 #include "Conversion.h"
 #include "Dialogs.h"
+#include "FindFile.h"
+#include "FlatStyle.h"
 #include "HotLink.h"
+#include "ProgramFolder.h"
 #include "SaveBytes.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 
 #ifndef ZERONE_WEB_ADDRESS
 #define ZERONE_WEB_ADDRESS "https://example.org/"
@@ -144,7 +150,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     BitBtn1 = own(button(this, QStringLiteral("&Close"), 456, 277, true), "BitBtn1");
     BitBtn1->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
     cbLang = own(dropDown(this, 104, 277, 153, true), "cbLang");
+    XPMenu1 = own(new FlatStyle(this), "XPMenu1");
     savedlg = own(new SaveDialog(this), "savedlg");
+    ffile = own(new TFindFile(this), "ffile");
+    ffile->Filter = QStringLiteral("*.ini");
 
     setTabOrder(cbInput, Button3);
     setTabOrder(Button3, memInput);
@@ -164,7 +173,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     connect(Button5, &QPushButton::clicked, this, &TfrmMain::Button5Click);
     connect(Button7, &QPushButton::clicked, this, &TfrmMain::Button7Click);
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(cbLang, &QComboBox::currentIndexChanged, this, &TfrmMain::cbLangChange);
+    // Queued: a language file that cannot be read fails in an event of its own, reaching the general error
+    // handler without unwinding through the drop-down list's own code.
+    connect(cbLang, &QComboBox::currentIndexChanged, this, &TfrmMain::cbLangChange, Qt::QueuedConnection);
 
     // The window follows its contents with the border; the user cannot resize it.
     setFixedSize(532 + 2 * Border, 302 + 2 * Border);
@@ -183,6 +194,28 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::Language()
 {
+    ffile->Directory = ProgramFolder::path() + QLatin1Char('/');
+    ffile->Execute();
+    {
+        const QSignalBlocker quiet(cbLang); // filling the chooser applies nothing
+        for (const QString &path : std::as_const(ffile->Files)) {
+            QString name = path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\:]"))) + 1);
+            if (name == QLatin1String("Custom.ini"))
+                continue;
+            const qsizetype ini = name.indexOf(QLatin1String(".ini"));
+            if (ini >= 0)
+                name.remove(ini, 4);
+            cbLang->addItem(name);
+        }
+        const QString english = QStringLiteral("English");
+        cbLang->setCurrentIndex(-1);
+        for (int i = 0; i < cbLang->count(); ++i) {
+            if (QLocale().toLower(cbLang->itemText(i)) == QLocale().toLower(english)) {
+                cbLang->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
     FCurrentLanguage = QStringLiteral("English");
 }
 
@@ -235,8 +268,13 @@ void TfrmMain::Button7Click()
     Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
 }
 
-void TfrmMain::cbLangChange(int)
+void TfrmMain::cbLangChange()
 {
+    if (cbLang->currentIndex() < 0)
+        return;
+    FCurrentLanguage = cbLang->currentText();
+    if (const auto file = OpenLanguageFile(FCurrentLanguage + QLatin1String(".ini")))
+        ApplyLanguage({this}, *file);
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class SaveDialog;
+class TFindFile;
+class FlatStyle;
 
 class TfrmMain : public QWidget, public LanguageWindow
 {
@@ -38,7 +40,9 @@ public:
     ByteMemo *memInput, *memOutput;
     QComboBox *cbInput, *cbLang;
     QPushButton *Button3, *Button4, *Button1, *Button5, *Button7, *BitBtn1;
+    FlatStyle *XPMenu1;
     SaveDialog *savedlg;
+    TFindFile *ffile;
 
 public slots:
     void memInputChange();
@@ -48,7 +52,7 @@ public slots:
     void Button4Click(); // Clear
     void Button5Click(); // Copy
     void Button7Click(); // Save
-    void cbLangChange(int index);
+    void cbLangChange();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

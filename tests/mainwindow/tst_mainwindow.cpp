@@ -79,8 +79,8 @@ private slots:
         const QStringList expected = {
             "Label5", "JvHotLink1", "Label6", "GroupBox1", "Label1", "lblnI", "Label3", "memInput",
             "cbInput", "Button3", "Button4", "Button1", "GroupBox2", "Label2", "Label4", "memOutput",
-            "Button5", "Button7", "BitBtn1", "cbLang"};
-        QCOMPARE(names.mid(0, expected.size()), expected);
+            "Button5", "Button7", "BitBtn1", "cbLang", "XPMenu1", "savedlg", "ffile"};
+        QCOMPARE(names, expected);
     }
 
     void tabOrder()
