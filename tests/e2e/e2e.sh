@@ -21,17 +21,35 @@ for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
-"$zerone" > "$work/zerone.log" 2>&1 &
-app=$!
-win=
-for _ in $(seq 150); do
-    win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
-    [[ -n "$win" ]] && break
-    sleep 0.1
-done
-[[ -n "$win" ]] || fail "no window"
-sleep 0.5
-xdotool windowfocus --sync "$win"
+start_zerone() {
+    "$zerone" >> "$work/zerone.log" 2>&1 &
+    app=$!
+    win=
+    for _ in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
+        [[ -n "$win" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$win" ]] || fail "no window"
+    sleep 0.5
+    xdotool windowfocus --sync "$win"
+}
+
+# Waits for the program to end by itself and checks its exit status.
+expect_exit() {
+    local status=
+    for _ in $(seq 100); do
+        if ! kill -0 "$app" 2> /dev/null; then
+            wait "$app" && status=0 || status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    app=
+    [[ "$status" == "0" ]] || { cat "$work/zerone.log" >&2; fail "exit status '$status'"; }
+}
+
+start_zerone
 
 # Control centres, in window coordinates (8-pixel border included).
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
@@ -103,14 +121,32 @@ xdotool windowfocus --sync "$win"
 step "Alt+C closes the program from the input area"
 click "${input_area[@]}"
 xdotool key alt+c
-status=
-for _ in $(seq 100); do
-    if ! kill -0 "$app" 2> /dev/null; then
-        wait "$app" && status=0 || status=$?
-        break
-    fi
-    sleep 0.1
-done
-app=
-[[ "$status" == "0" ]] || { cat "$work/zerone.log" >&2; fail "exit status '$status'"; }
+expect_exit
+
+start_zerone
+step "switch to Deutsch with the chooser, convert Hi"
+lang_chooser=(188 294)
+click "${lang_chooser[@]}"   # opens the list
+xdotool key Escape
+sleep 0.2
+xdotool type --delay 60 "D"  # the closed list selects by first letter: Deutsch
+sleep 0.5
+click "${kind[@]}"
+xdotool key Home Return      # the translated file replaced the selected kind; pick "Text" again
+sleep 0.3
+click "${clear_btn[@]}"
+click "${input_area[@]}"
+xdotool type --delay 50 "Hi"
+click "${convert_btn[@]}"
+click "${copy_btn[@]}"
+got=$(clipboard)
+[[ "$got" == "0100100001101001" ]] || fail "clipboard after converting in German: '$got'"
+
+step "in German, Alt+C no longer closes and Alt+B (Beenden) does"
+click "${input_area[@]}"
+xdotool key alt+c
+sleep 0.5
+kill -0 "$app" 2> /dev/null || fail "Alt+C closed the program after the switch"
+xdotool key alt+b
+expect_exit
 echo "end-to-end: all steps passed"

@@ -1,0 +1,326 @@
+#include "ApplyLanguage.h"
+#include "ByteMemo.h"
+#include "CodePage.h"
+#include "FakeDialogs.h"
+#include "FindFile.h"
+#include "ProgramFolder.h"
+#include "ZeroneApplication.h"
+#include "ZeroneTestMain.h"
+#include "frmMainUnit.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(bytes);
+}
+
+QStringList items(const QComboBox *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+// Every text the window shows, for comparing before and after.
+QStringList texts(const TfrmMain *w)
+{
+    QStringList out{w->windowTitle()};
+    for (QObject *c : w->components()) {
+        if (auto *l = qobject_cast<QLabel *>(c))
+            out << c->objectName() + '=' + l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(c))
+            out << c->objectName() + '=' + b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            out << c->objectName() + '=' + g->title();
+    }
+    out << items(w->cbInput);
+    return out;
+}
+
+} // namespace
+
+class TestLanguageChoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        ProgramFolder::setOverride(dir->path());
+        dialogs = std::make_unique<FakeDialogs>();
+    }
+    void cleanup()
+    {
+        w.reset();
+        dialogs.reset();
+        ProgramFolder::setOverride({});
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void chooserListing_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("no .ini files") << QStringList{"readme.txt"} << QStringList{} << "";
+        QTest::newRow("english.ini listed and selected") << QStringList{"english.ini"} << QStringList{"english"} << "english";
+        QTest::newRow("Custom.ini never listed, custom.ini is") << QStringList{"Custom.ini", "custom.ini"} << QStringList{"custom"} << "";
+        QTest::newRow("German.INI listed as it stands") << QStringList{"German.INI"} << QStringList{"German.INI"} << "";
+        QTest::newRow("first .ini removed") << QStringList{"a.ini.ini"} << QStringList{"a.ini"} << "";
+        QTest::newRow("a file named .ini gives an empty item") << QStringList{".ini"} << QStringList{""} << "";
+        QTest::newRow("hidden file listed") << QStringList{".French.ini"} << QStringList{".French"} << "";
+        QTest::newRow("folder x.ini not listed") << QStringList{"x.ini/"} << QStringList{} << "";
+        QTest::newRow("no short names: abc.inix not listed") << QStringList{"abc.inix"} << QStringList{} << "";
+        QTest::newRow("English and German, English selected") << QStringList{"German.ini", "English.ini"} << QStringList{"English", "German"} << "English";
+    }
+    void chooserListing()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, selected);
+        for (const QString &name : files) {
+            if (name.endsWith('/'))
+                QVERIFY(QDir(dir->path()).mkdir(name.chopped(1)));
+            else
+                writeFile(dir->filePath(name), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
+        }
+        start();
+        QStringList shown = items(w->cbLang);
+        shown.sort(); // the system's order: nothing depends on it
+        QCOMPARE(shown, listed);
+        QCOMPARE(w->cbLang->currentText(), selected);
+        QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1")); // nothing applied at start-up
+    }
+
+    void findFileOnItsOwn()
+    {
+        writeFile(dir->filePath("a.txt"), "");
+        writeFile(dir->filePath("b.INI"), "");
+        QDir(dir->path()).mkpath("sub");
+        writeFile(dir->filePath("sub/c.ini"), "");
+        TFindFile find;
+        QCOMPARE(find.Filter, QStringLiteral("*.*"));
+        find.Directory = dir->path(); // the final separator is added
+        find.Execute();
+        QStringList all = find.Files;
+        all.sort();
+        QCOMPARE(all, (QStringList{dir->path() + "/a.txt", dir->path() + "/b.INI"}));
+        find.Filter = "*.ini";
+        find.Recurse = true;
+        find.Execute();
+        all = find.Files;
+        all.sort();
+        QCOMPARE(all, (QStringList{dir->path() + "/b.INI", dir->path() + "/sub/c.ini"}));
+        find.Directory = dir->path() + "/missing";
+        find.Execute();
+        QVERIFY(find.Files.isEmpty());
+        find.Directory.clear();
+        find.Execute();
+        QVERIFY(find.Files.isEmpty());
+    }
+
+    void choosing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("German.INI looks for German.INI.ini") << "German.INI" << "German.INI" << "Zerone 0.1";
+        QTest::newRow("a.ini.ini is opened for a.ini") << "a.ini.ini" << "a.ini" << "applied";
+        QTest::newRow(".ini is opened for the empty item") << ".ini" << "" << "applied";
+    }
+    void choosing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        writeFile(dir->filePath(file), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
+        writeFile(dir->filePath("Other.ini"), "[frmMain]\r\nfrmMain.Label6.Caption=other\r\n");
+        start();
+        choose(item);
+        QTRY_COMPARE(w->currentLanguage(), item);
+        QTRY_COMPARE(w->windowTitle(), title);
+    }
+
+    void keyboardAndMouseRetranslateAtOnce()
+    {
+        writeFile(dir->filePath("A.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Alpha\r\n");
+        writeFile(dir->filePath("B.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Beta\r\n");
+        start();
+        w->cbLang->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->cbLang);
+        QTest::keyClick(w->cbLang, Qt::Key_Down); // with the list closed each step applies its file
+        const QString first = w->cbLang->currentText();
+        QTRY_COMPARE(w->Button1->text(), first == "A" ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
+
+        // The mouse: open the list and click the other item.
+        const int other = 1 - w->cbLang->currentIndex();
+        w->cbLang->showPopup();
+        QAbstractItemView *view = w->cbLang->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect rect = view->visualRect(view->model()->index(other, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE(w->cbLang->currentIndex(), other);
+        QTRY_COMPARE(w->Button1->text(), first == "A" ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
+    }
+
+    void replacingTheChoosersOwnItemLeavesNoSelection()
+    {
+        writeFile(dir->filePath("Mine.ini"), "[frmMain]\r\nfrmMain.cbLang.items[0]=Meins\r\n");
+        start();
+        choose("Mine");
+        QTRY_COMPARE(w->cbLang->itemText(0), QStringLiteral("Meins"));
+        QCOMPARE(w->cbLang->currentIndex(), -1);
+        QCOMPARE(w->currentLanguage(), QStringLiteral("Mine"));
+    }
+
+    void kindSelectionLostThenConvertDecodes()
+    {
+        writeFile(dir->filePath("Texte.ini"), "[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\n");
+        start();
+        choose("Texte");
+        QTRY_COMPARE(w->cbInput->itemText(0), QStringLiteral("Texte"));
+        QCOMPARE(w->cbInput->currentIndex(), -1);
+        w->memInput->setText("01001000 01101001");
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(w->memOutput->text()), QByteArray("Hi"));
+    }
+
+    void englishAfterAnotherLanguageRestoresEveryText()
+    {
+        const QDir delivered(QStringLiteral(LANG_DIR));
+        for (const QString &name : delivered.entryList({"*.ini"}, QDir::Files))
+            QVERIFY(QFile::copy(delivered.filePath(name), dir->filePath(name)));
+        start();
+        const QStringList builtIn = texts(w.get());
+        QCOMPARE(w->cbLang->currentText(), QStringLiteral("English"));
+        for (const QString &language : items(w->cbLang)) {
+            if (language == QLatin1String("English"))
+                continue;
+            choose(language);
+            QTRY_VERIFY2(texts(w.get()) != builtIn, qPrintable(language));
+            choose("English");
+            QTRY_COMPARE(texts(w.get()), builtIn);
+        }
+    }
+
+    void missingFileChangesNothing()
+    {
+        writeFile(dir->filePath("Gone.ini"), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
+        start();
+        QVERIFY(QFile::remove(dir->filePath("Gone.ini")));
+        choose("Gone");
+        QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Gone"));
+        QTest::qWait(50);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
+        QVERIFY(dialogs->errors.isEmpty());
+    }
+
+    void unreadableFileShowsTheErrorBox()
+    {
+        const QString path = dir->filePath("Broken.ini");
+        QVERIFY(QFile::link("/proc/self/mem", path));
+        start();
+        choose("Broken");
+        QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
+        QCOMPARE(w->currentLanguage(), QStringLiteral("Broken"));
+        QCOMPARE(w->cbLang->currentText(), QStringLiteral("Broken"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
+    }
+
+    void deliveredFilesAreSound_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir delivered(QStringLiteral(LANG_DIR));
+        const QStringList names = delivered.entryList({"*.ini"}, QDir::Files);
+        QVERIFY(names.size() >= 7);
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << delivered.filePath(name);
+    }
+    void deliveredFilesAreSound()
+    {
+        QFETCH(QString, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+
+        // Windows-1252 text: only assigned characters, CR LF line breaks, and not UTF-8 in disguise.
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            QVERIFY2(b >= 0x20 || b == '\r' || b == '\n', qPrintable(QString("control byte at %1").arg(i)));
+            QVERIFY2(b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D, "unassigned code");
+        }
+        if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            (void)utf8.decode(bytes);
+            QVERIFY2(utf8.hasError(), "reads as UTF-8: written in the wrong encoding");
+        }
+
+        // Every key names a component the window has and a text that component has.
+        start();
+        const LanguageFile file(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        const auto keys = file.keys("frmMain");
+        QVERIFY(!keys.empty());
+        const QRegularExpression shape(QStringLiteral("^frmMain\\.(?:Caption|(\\w+)\\.(Caption|Hint|lines\\[\\d+\\]|items\\[\\d+\\]))$"));
+        for (const std::string &key : keys) {
+            const auto m = shape.match(QString::fromStdString(key));
+            QVERIFY2(m.hasMatch(), key.c_str());
+            if (m.captured(1).isEmpty())
+                continue;
+            QObject *component = nullptr;
+            for (QObject *c : w->components())
+                if (c->objectName() == m.captured(1))
+                    component = c;
+            QVERIFY2(component, key.c_str());
+            const QString property = m.captured(2);
+            const bool ok = property == "Hint"            ? component->isWidgetType()
+                            : property == "Caption"       ? (qobject_cast<QLabel *>(component) || qobject_cast<QAbstractButton *>(component) || qobject_cast<QGroupBox *>(component))
+                            : property.startsWith("lines") ? qobject_cast<ByteMemo *>(component) != nullptr
+                                                            : qobject_cast<QComboBox *>(component) != nullptr;
+            QVERIFY2(ok, key.c_str());
+        }
+    }
+
+private:
+    void start()
+    {
+        w = std::make_unique<TfrmMain>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void choose(const QString &item)
+    {
+        const int index = w->cbLang->findText(item, Qt::MatchExactly);
+        QVERIFY2(index >= 0, qPrintable(item));
+        w->cbLang->setCurrentIndex(index);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TfrmMain> w;
+};
+
+ZERONE_TEST_MAIN(TestLanguageChoice)
+
+#include "tst_languagechoice.moc"
