@@ -3,6 +3,7 @@
 #   ./dev.sh run     build the optimised program and start it
 #   ./dev.sh test    build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   ./dev.sh bench   build the optimised program and run the benchmarks
+#   ./dev.sh package build the optimised program and its Debian package (build/release/zerone_*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,12 +22,16 @@ test)
     build debug
     ctest --preset debug
     ;;
+package)
+    build release
+    (cd build/release && cpack -G DEB)
+    ;;
 bench)
     build release
     for script in bench/*.sh; do bash "$script"; done
     ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

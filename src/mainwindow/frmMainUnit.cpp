@@ -107,6 +107,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     Q_INIT_RESOURCE(mainwindow);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zerone 0.1"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/zerone/icon-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     setFont(uiFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);

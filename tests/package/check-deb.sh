@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine, runs the end-to-end test against the installed
+# program (found on the PATH, languages beside it), and removes it again, checking nothing is left behind.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+
+echo "== validating the desktop entry and the AppStream metadata"
+desktop-file-validate data/org.example.Zerone.desktop
+appstreamcli validate --no-net data/org.example.Zerone.metainfo.xml
+
+echo "== building the package"
+./dev.sh package > /dev/null
+deb=$(ls build/release/zerone_*.deb | head -1)
+dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'
+
+if dpkg-query -W -f='${Status}' zerone 2> /dev/null | grep -q 'install ok installed'; then
+    echo "zerone is already installed on this machine; not touching it" >&2
+    exit 1
+fi
+
+echo "== installing"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" > /dev/null
+trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zerone > /dev/null 2>&1 || true' EXIT
+installed=$(command -v zerone)
+[[ "$installed" == /usr/bin/zerone ]] || { echo "zerone is not on the PATH as /usr/bin/zerone" >&2; exit 1; }
+[[ -f /usr/lib/zerone/Deutsch.ini ]] || { echo "language files not installed beside the program" >&2; exit 1; }
+
+echo "== end-to-end test against the installed program"
+tests/e2e/e2e.sh "$installed"
+
+echo "== removing"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zerone > /dev/null
+trap - EXIT
+for path in /usr/bin/zerone /usr/lib/zerone /usr/share/applications/org.example.Zerone.desktop \
+            /usr/share/metainfo/org.example.Zerone.metainfo.xml; do
+    [[ ! -e "$path" && ! -L "$path" ]] || { echo "left behind after removal: $path" >&2; exit 1; }
+done
+echo "package: built, installed, tested and removed cleanly"
