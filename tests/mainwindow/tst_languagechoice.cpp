@@ -19,7 +19,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <algorithm>
 #include <memory>
 
@@ -84,15 +83,21 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("selected");
         QTest::newRow("no .ini files") << QStringList{"readme.txt"} << QStringList{} << "";
-        QTest::newRow("english.ini listed and selected") << QStringList{"english.ini"} << QStringList{"english"} << "english";
-        QTest::newRow("Custom.ini never listed, custom.ini is") << QStringList{"Custom.ini", "custom.ini"} << QStringList{"custom"} << "";
-        QTest::newRow("German.INI listed as it stands") << QStringList{"German.INI"} << QStringList{"German.INI"} << "";
+        QTest::newRow("english.ini listed and selected")
+            << QStringList{"english.ini"} << QStringList{"english"} << "english";
+        QTest::newRow("Custom.ini never listed, custom.ini is")
+            << QStringList{"Custom.ini", "custom.ini"} << QStringList{"custom"} << "";
+        QTest::newRow("German.INI listed as it stands")
+            << QStringList{"German.INI"} << QStringList{"German.INI"} << "";
         QTest::newRow("first .ini removed") << QStringList{"a.ini.ini"} << QStringList{"a.ini"} << "";
-        QTest::newRow("a file named .ini gives an empty item") << QStringList{".ini"} << QStringList{""} << "";
+        QTest::newRow("a file named .ini gives an empty item")
+            << QStringList{".ini"} << QStringList{""} << "";
         QTest::newRow("hidden file listed") << QStringList{".French.ini"} << QStringList{".French"} << "";
         QTest::newRow("folder x.ini not listed") << QStringList{"x.ini/"} << QStringList{} << "";
-        QTest::newRow("no short names: abc.inix not listed") << QStringList{"abc.inix"} << QStringList{} << "";
-        QTest::newRow("English and German, English selected") << QStringList{"German.ini", "English.ini"} << QStringList{"English", "German"} << "English";
+        QTest::newRow("no short names: abc.inix not listed")
+            << QStringList{"abc.inix"} << QStringList{} << "";
+        QTest::newRow("English and German, English selected")
+            << QStringList{"German.ini", "English.ini"} << QStringList{"English", "German"} << "English";
     }
     void chooserListing()
     {
@@ -146,9 +151,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
-        QTest::newRow("German.INI looks for German.INI.ini") << "German.INI" << "German.INI" << "Zerone 0.1";
-        QTest::newRow("a.ini.ini is opened for a.ini") << "a.ini.ini" << "a.ini" << "applied";
-        QTest::newRow(".ini is opened for the empty item") << ".ini" << "" << "applied";
+        QTest::newRow("German.INI looks for German.INI.ini") << "German.INI"
+                                                             << "German.INI"
+                                                             << "Zerone 0.1";
+        QTest::newRow("a.ini.ini is opened for a.ini") << "a.ini.ini"
+                                                       << "a.ini"
+                                                       << "applied";
+        QTest::newRow(".ini is opened for the empty item") << ".ini"
+                                                           << ""
+                                                           << "applied";
     }
     void choosing()
     {
@@ -271,9 +282,10 @@ private slots:
             QVERIFY2(b >= 0x20 || b == '\r' || b == '\n', qPrintable(QString("control byte at %1").arg(i)));
             QVERIFY2(b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D, "unassigned code");
         }
-        if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        if (std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             QStringDecoder utf8(QStringDecoder::Utf8);
-            (void)utf8.decode(bytes);
+            const QString decoded = utf8(bytes); // decoding happens on conversion
             QVERIFY2(utf8.hasError(), "reads as UTF-8: written in the wrong encoding");
         }
 
@@ -282,7 +294,8 @@ private slots:
         const LanguageFile file(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         const auto keys = file.keys("frmMain");
         QVERIFY(!keys.empty());
-        const QRegularExpression shape(QStringLiteral("^frmMain\\.(?:Caption|(\\w+)\\.(Caption|Hint|lines\\[\\d+\\]|items\\[\\d+\\]))$"));
+        const QRegularExpression shape(QStringLiteral(
+            "^frmMain\\.(?:Caption|(\\w+)\\.(Caption|Hint|lines\\[\\d+\\]|items\\[\\d+\\]))$"));
         for (const std::string &key : keys) {
             const auto m = shape.match(QString::fromStdString(key));
             QVERIFY2(m.hasMatch(), key.c_str());
@@ -294,10 +307,12 @@ private slots:
                     component = c;
             QVERIFY2(component, key.c_str());
             const QString property = m.captured(2);
-            const bool ok = property == "Hint"            ? component->isWidgetType()
-                            : property == "Caption"       ? (qobject_cast<QLabel *>(component) || qobject_cast<QAbstractButton *>(component) || qobject_cast<QGroupBox *>(component))
+            const bool ok = property == "Hint"             ? component->isWidgetType()
+                            : property == "Caption"        ? (qobject_cast<QLabel *>(component) ||
+                                                       qobject_cast<QAbstractButton *>(component) ||
+                                                       qobject_cast<QGroupBox *>(component))
                             : property.startsWith("lines") ? qobject_cast<ByteMemo *>(component) != nullptr
-                                                            : qobject_cast<QComboBox *>(component) != nullptr;
+                                                           : qobject_cast<QComboBox *>(component) != nullptr;
             QVERIFY2(ok, key.c_str());
         }
     }
