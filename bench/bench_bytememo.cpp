@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -48,7 +47,8 @@ long rssKb()
     return 0;
 }
 
-struct Figures {
+struct Figures
+{
     double set, paint, key, keyMax, copy, end, bytesPerByte;
 };
 
@@ -108,8 +108,9 @@ int main(int argc, char **argv)
         memo.show();
         if (!QTest::qWaitForWindowExposed(&memo))
             return 1;
-        const Figures f = measure(memo, digits, [&](std::string b) { memo.setText(std::move(b)); },
-                                  [&] { return memo.viewport(); });
+        const Figures f = measure(
+            memo, digits, [&](std::string b) { memo.setText(std::move(b)); },
+            [&] { return memo.viewport(); });
         print("ByteMemo", digits, f);
         if (digits == 8'000'000u)
             at8m = f;
@@ -124,16 +125,18 @@ int main(int argc, char **argv)
         edit.show();
         if (!QTest::qWaitForWindowExposed(&edit))
             return 1;
-        const Figures f = measure(edit, digits,
-                                  [&](std::string b) { edit.setPlainText(QString::fromLatin1(b.data(), qsizetype(b.size()))); },
-                                  [&] { return edit.viewport(); });
+        const Figures f = measure(
+            edit, digits,
+            [&](std::string b) { edit.setPlainText(QString::fromLatin1(b.data(), qsizetype(b.size()))); },
+            [&] { return edit.viewport(); });
         print("QPlainTextEdit", digits, f);
         if (digits == 800'000u)
             plain800k = f;
     }
     const double ours = memo800k.set + memo800k.paint + memo800k.key + memo800k.end;
     const double theirs = plain800k.set + plain800k.paint + plain800k.key + plain800k.end;
-    std::printf("8M digits: set+paint %.0f ms, keystroke %.1f ms, end %.1f ms; %.0f× faster than QPlainTextEdit at 800K\n",
+    std::printf("8M digits: set+paint %.0f ms, keystroke %.1f ms, end %.1f ms; %.0f× faster than "
+                "QPlainTextEdit at 800K\n",
                 at8m.set + at8m.paint, at8m.key, at8m.end, theirs / ours);
     return 0;
 }

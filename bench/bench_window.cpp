@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 #include <random>

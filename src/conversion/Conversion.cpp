@@ -37,7 +37,7 @@ std::uint8_t groupValue(std::uint64_t chars)
     constexpr std::uint64_t ones = 0x3131313131313131ULL;
     constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
     constexpr std::uint64_t high = 0x8080808080808080ULL;
-    const std::uint64_t diff = chars ^ ones;                  // lane is 0 exactly where the character is '1'
+    const std::uint64_t diff = chars ^ ones; // lane is 0 exactly where the character is '1'
     const std::uint64_t nonzero = ((diff & low7) + low7) | diff; // high bit set in every non-zero lane
     const std::uint64_t isOne = ~nonzero & high;
     return static_cast<std::uint8_t>(((isOne >> 7) * 0x8040201008040201ULL) >> 56);

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSignalBlocker>
-
 #include <algorithm>
 #include <charconv>
 
@@ -40,16 +39,18 @@ std::string toBytes(const QString &text)
 // The indexes i for which the section holds a key W.X.<list>[i] in canonical form (decimal, no leading
 // zeros), ascending. Looking up only these gives what looking up every i would, without a lookup per line
 // of an output area that may hold millions of rows.
-std::vector<std::size_t> listedIndexes(const LanguageFile &file, const std::string &section, const std::string &prefix)
+std::vector<std::size_t> listedIndexes(const LanguageFile &file, const std::string &section,
+                                       const std::string &prefix)
 {
     const std::string foldedPrefix = file.fold()(prefix);
     std::vector<std::size_t> indexes;
     for (const std::string &key : file.keys(section)) {
         const std::string folded = file.fold()(key);
-        if (folded.size() < foldedPrefix.size() + 2 || folded.compare(0, foldedPrefix.size(), foldedPrefix) != 0 ||
-            folded.back() != ']')
+        if (folded.size() < foldedPrefix.size() + 2 ||
+            folded.compare(0, foldedPrefix.size(), foldedPrefix) != 0 || folded.back() != ']')
             continue;
-        const std::string_view digits(folded.data() + foldedPrefix.size(), folded.size() - foldedPrefix.size() - 1);
+        const std::string_view digits(folded.data() + foldedPrefix.size(),
+                                      folded.size() - foldedPrefix.size() - 1);
         if (digits.empty() || (digits.size() > 1 && digits.front() == '0'))
             continue;
         std::size_t index = 0;
@@ -62,7 +63,8 @@ std::vector<std::size_t> listedIndexes(const LanguageFile &file, const std::stri
     return indexes;
 }
 
-void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &section, const std::string &prefix)
+void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &section,
+                const std::string &prefix)
 {
     const std::size_t count = memo->lineCount(); // taken once, before the first line
     for (const std::size_t i : listedIndexes(file, section, prefix + "lines[")) {
@@ -74,7 +76,8 @@ void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &sec
     }
 }
 
-void applyItems(QComboBox *list, const LanguageFile &file, const std::string &section, const std::string &prefix)
+void applyItems(QComboBox *list, const LanguageFile &file, const std::string &section,
+                const std::string &prefix)
 {
     const int count = list->count();
     for (const std::size_t i : listedIndexes(file, section, prefix + "items[")) {
@@ -103,7 +106,8 @@ std::string LocaleFold(std::string_view bytes)
 
 std::optional<LanguageFile> OpenLanguageFile(const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')))
         return std::nullopt;
     const QString path = ProgramFolder::path() + QDir::separator() + name;
     const QFileInfo info(path);
@@ -148,7 +152,8 @@ void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageF
             SetWindowCaption(widget, toQString(caption));
         for (QObject *x : window->languageComponents()) {
             const std::string prefix = w + "." + toBytes(x->objectName()) + ".";
-            SetStringProperty(x, QStringLiteral("Caption"), toQString(file.lookup(w, prefix + "Caption", "")));
+            SetStringProperty(x, QStringLiteral("Caption"),
+                              toQString(file.lookup(w, prefix + "Caption", "")));
             SetStringProperty(x, QStringLiteral("Hint"), toQString(file.lookup(w, prefix + "Hint", "")));
             if (auto *memo = qobject_cast<ByteMemo *>(x))
                 applyLines(memo, file, w, prefix);

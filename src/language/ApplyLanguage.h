@@ -6,7 +6,6 @@
 #include "IniLang.h"
 
 #include <QString>
-
 #include <optional>
 #include <stdexcept>
 #include <vector>

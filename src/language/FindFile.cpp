@@ -12,7 +12,8 @@ QRegularExpression namePattern(const QString &filter)
     if (filter == QLatin1String("*.*") || filter == QLatin1String("*"))
         return QRegularExpression(QStringLiteral(".*"), QRegularExpression::DotMatchesEverythingOption);
     return QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
 }
 
 int marksOf(const QFileInfo &info)

@@ -12,7 +12,8 @@ std::string AsciiLower(std::string_view text)
     return out;
 }
 
-LanguageFile::LanguageFile(std::string_view bytes, Fold fold) : m_fold(fold ? std::move(fold) : Fold(AsciiLower))
+LanguageFile::LanguageFile(std::string_view bytes, Fold fold)
+    : m_fold(fold ? std::move(fold) : Fold(AsciiLower))
 {
     if (const void *nul = std::memchr(bytes.data(), '\0', bytes.size()))
         bytes = bytes.substr(0, std::size_t(static_cast<const char *>(nul) - bytes.data()));
@@ -49,14 +50,15 @@ const LanguageFile::Section *LanguageFile::findSection(std::string_view name) co
     return it == m_sections.end() ? nullptr : &*it;
 }
 
-std::string LanguageFile::lookup(std::string_view section, std::string_view key, std::string_view fallback) const
+std::string LanguageFile::lookup(std::string_view section, std::string_view key,
+                                 std::string_view fallback) const
 {
     const Section *s = findSection(section);
     if (!s)
         return std::string(fallback);
     const std::string folded = m_fold(key);
-    const auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                                 [&](const Entry &e) { return e.key == folded; });
+    const auto it =
+        std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry &e) { return e.key == folded; });
     return it == s->entries.end() ? std::string(fallback) : it->value;
 }
 

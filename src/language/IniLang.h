@@ -34,12 +34,14 @@ public:
     const Fold &fold() const { return m_fold; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string key; // folded
         std::string originalKey;
         std::string value;
     };
-    struct Section {
+    struct Section
+    {
         std::string name; // folded
         std::vector<Entry> entries;
     };

@@ -7,7 +7,6 @@
 #include "ApplyLanguage.h"
 
 #include <QWidget>
-
 #include <string>
 #include <vector>
 

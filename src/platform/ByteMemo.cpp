@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-
 #include <algorithm>
 #include <cstring>
 
@@ -35,7 +34,10 @@ bool isWordByte(unsigned char b)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-bool isControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
+bool isControl(unsigned char b)
+{
+    return b < 0x20 || b == 0x7F;
+}
 
 // Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
 // other character goes through CodePage, "?" when the set lacks it.
@@ -380,7 +382,8 @@ void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_vie
     if (merge) {
         m_undo.back().inserted.append(bytes);
     } else {
-        m_undo.push_back(Edit{pos, m_text.substr(pos, removeCount), ByteString(bytes), m_caret, m_anchor, typing});
+        m_undo.push_back(
+            Edit{pos, m_text.substr(pos, removeCount), ByteString(bytes), m_caret, m_anchor, typing});
     }
     m_redo.clear();
     applyEdit(pos, removeCount, bytes);
@@ -664,7 +667,8 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     const std::size_t selTo = std::max(m_caret, m_anchor);
     const bool focused = hasFocus();
     const QColor selBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-    const QColor selText = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    const QColor selText =
+        pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
     const QColor textColor = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
 
     QFont symbolFont = font();
@@ -682,7 +686,8 @@ void ByteMemo::paintEvent(QPaintEvent *event)
         const std::size_t from = std::min(stop, start + leftCol);
         const std::size_t to = std::min(stop, from + std::size_t(cols));
         // A selected line break shows as a selected cell after the row's text.
-        if (rowEndsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from && stop - from < std::size_t(cols))
+        if (rowEndsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
+            stop - from < std::size_t(cols))
             painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight, selBack);
         for (std::size_t i = from; i < to; ++i) {
             const int x = Margin + int(i - from) * m_cellWidth;
@@ -757,8 +762,9 @@ bool ByteMemo::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() &&
                                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plainText || key == QKeySequence::Copy || key == QKeySequence::Paste || key == QKeySequence::Cut ||
-            key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::SelectAll) {
+        if (plainText || key == QKeySequence::Copy || key == QKeySequence::Paste ||
+            key == QKeySequence::Cut || key == QKeySequence::Undo || key == QKeySequence::Redo ||
+            key == QKeySequence::SelectAll) {
             event->accept();
             return true;
         }
@@ -890,7 +896,8 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(m_caret - rowStart(rowOf(m_caret)));
     case Qt::ImSurroundingText: {
         const std::size_t row = rowOf(m_caret);
-        return clipboardTextFromBytes(std::string_view(m_text).substr(rowStart(row), rowStop(row) - rowStart(row)));
+        return clipboardTextFromBytes(
+            std::string_view(m_text).substr(rowStart(row), rowStop(row) - rowStart(row)));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
@@ -902,7 +909,8 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 std::size_t ByteMemo::positionAt(const QPoint &point) const
 {
     const qint64 line = std::max(0, point.y()) / m_lineHeight;
-    const auto row = std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_rows.size()) - 1));
+    const auto row =
+        std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_rows.size()) - 1));
     const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
     const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
     return std::min(rowStart(row) + std::size_t(col), rowLimit(row));
@@ -912,8 +920,8 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
 {
     const std::size_t pos = positionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
-        if (m_tripleClick.isActive() &&
-            (event->position().toPoint() - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
+                                            QApplication::startDragDistance()) {
             const std::size_t row = rowOf(pos);
             const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
             m_anchor = rowStart(row);
@@ -927,7 +935,8 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     } else if (event->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         ByteString bytes;
-        if (clipboard->supportsSelection() && bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
+        if (clipboard->supportsSelection() &&
+            bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
             moveCaret(pos, false);
             insertText(bytes);
         }

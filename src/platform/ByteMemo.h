@@ -11,7 +11,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -106,7 +105,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Edit {
+    struct Edit
+    {
         std::size_t pos;
         ByteString removed;
         ByteString inserted;
@@ -119,7 +119,8 @@ private:
     void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
     void relayout();
     void reflow(std::size_t pos, std::size_t removed, std::size_t inserted);
-    struct Scan {
+    struct Scan
+    {
         static constexpr std::size_t Unknown = std::size_t(-1);
         std::size_t breakAt = Unknown; // first line break at or after the row being laid out
         std::size_t spaceAt = Unknown; // first space at or after it, within its line
@@ -128,7 +129,7 @@ private:
     std::size_t findBreak(std::size_t from) const;
     std::size_t rowOf(std::size_t pos) const;
     std::size_t rowStart(std::size_t row) const { return m_rows[row]; }
-    std::size_t rowStop(std::size_t row) const; // end of the row's characters, before any line break
+    std::size_t rowStop(std::size_t row) const;  // end of the row's characters, before any line break
     std::size_t rowLimit(std::size_t row) const; // last caret position that stays on the row
     bool rowEndsWithBreak(std::size_t row) const;
     int columns() const;
@@ -151,7 +152,7 @@ private:
 
     ByteString m_text;
     std::vector<std::size_t> m_rows{0}; // start of every row, ascending; always at least one row
-    std::size_t m_longestRow = 0;        // in cells, for sideways scrolling
+    std::size_t m_longestRow = 0;       // in cells, for sideways scrolling
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     int m_goalColumn = -1;

@@ -16,7 +16,9 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 } // namespace
 
-ByteMemoAccessible::ByteMemoAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
+ByteMemoAccessible::ByteMemoAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::EditableText)
+{
+}
 
 void ByteMemoAccessible::install()
 {

@@ -4,12 +4,12 @@
 
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 class QWidget;
 
-struct SaveDialogOptions {
+struct SaveDialogOptions
+{
     QString filter;        // "Text files (*.txt);;All (*.*)"
     QString defaultSuffix; // added to a name without extension
     QString proposedPath;  // the path chosen last time, or empty

@@ -35,7 +35,9 @@ void HotLink::setHot(bool hot)
     f.setUnderline(hot);
     setFont(f);
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, hot ? QColor(Qt::blue) : parentWidget() ? parentWidget()->palette().color(QPalette::WindowText) : QColor(Qt::black));
+    p.setColor(QPalette::WindowText, hot              ? QColor(Qt::blue)
+                                     : parentWidget() ? parentWidget()->palette().color(QPalette::WindowText)
+                                                      : QColor(Qt::black));
     setPalette(p);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QUrl>
-
 #include <functional>
 
 class HotLink : public QLabel

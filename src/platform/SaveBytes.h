@@ -3,7 +3,6 @@
 // which replaces the target only when every byte is written and flushed.
 
 #include <QString>
-
 #include <stdexcept>
 #include <string_view>
 

@@ -1,22 +1,27 @@
 #include "Conversion.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char *name;
     ByteString input;
     ByteString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const ByteString StartupText = "(put your text/binary here)\r\n";
 
-class Encode : public testing::TestWithParam<Case> {};
+class Encode : public testing::TestWithParam<Case>
+{
+};
 
 TEST_P(Encode, GivesEightDigitsPerByte)
 {
@@ -44,16 +49,22 @@ TEST(Encode, StartupTextGives232Digits)
     EXPECT_EQ(EncodeDigits(StartupText).size(), 232u);
 }
 
-struct DecodeCase {
+struct DecodeCase
+{
     const char *name;
     int kind;
     ByteString input;
     std::optional<ByteString> expected;
 };
 
-void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DecodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class Decode : public testing::TestWithParam<DecodeCase> {};
+class Decode : public testing::TestWithParam<DecodeCase>
+{
+};
 
 TEST_P(Decode, ReadsGroupsOfEight)
 {
@@ -66,26 +77,25 @@ using std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decode,
-    testing::Values(
-        DecodeCase{"Hi", KindBinary, "0100100001101001", "Hi"},
-        DecodeCase{"one space between groups", KindBinary, "01001000 01101001", "Hi"},
-        DecodeCase{"every space removed", KindBinary, "01001000 01101001 00100001", "Hi!"},
-        DecodeCase{"spaces anywhere", KindBinary, "  0 1001000011 0100 1   ", "Hi"},
-        DecodeCase{"seven digits", KindBinary, "0100100", nullopt},
-        DecodeCase{"trailing line break counts", KindBinary, "0100100001101001\r\n", nullopt},
-        DecodeCase{"line break between groups counts", KindBinary, "01001000\r\n01101001", nullopt},
-        DecodeCase{"tab is not removed", KindBinary, "01001000\t01101001", nullopt},
-        DecodeCase{"zero group adds nothing", KindBinary, "010010000000000001101001", "Hi"},
-        DecodeCase{"only zero groups", KindBinary, "0000000000000000", ""},
-        DecodeCase{"digit 2 is a zero bit", KindBinary, "21000001", "A"},
-        DecodeCase{"letters are zero bits", KindBinary, "x1abc11z", "F"},
-        DecodeCase{"CR LF out", KindBinary, "0000110100001010", "\r\n"},
-        DecodeCase{"lone LF out", KindBinary, "00001010", "\n"},
-        DecodeCase{"high byte", KindBinary, "11111111 10000000", "\xFF\x80"},
-        DecodeCase{"empty", KindBinary, "", ""},
-        DecodeCase{"only spaces", KindBinary, "   ", ""},
-        DecodeCase{"no kind decodes", -1, "0100100001101001", "Hi"},
-        DecodeCase{"no kind, bad length", -1, "0", nullopt}),
+    testing::Values(DecodeCase{"Hi", KindBinary, "0100100001101001", "Hi"},
+                    DecodeCase{"one space between groups", KindBinary, "01001000 01101001", "Hi"},
+                    DecodeCase{"every space removed", KindBinary, "01001000 01101001 00100001", "Hi!"},
+                    DecodeCase{"spaces anywhere", KindBinary, "  0 1001000011 0100 1   ", "Hi"},
+                    DecodeCase{"seven digits", KindBinary, "0100100", nullopt},
+                    DecodeCase{"trailing line break counts", KindBinary, "0100100001101001\r\n", nullopt},
+                    DecodeCase{"line break between groups counts", KindBinary, "01001000\r\n01101001",
+                               nullopt},
+                    DecodeCase{"tab is not removed", KindBinary, "01001000\t01101001", nullopt},
+                    DecodeCase{"zero group adds nothing", KindBinary, "010010000000000001101001", "Hi"},
+                    DecodeCase{"only zero groups", KindBinary, "0000000000000000", ""},
+                    DecodeCase{"digit 2 is a zero bit", KindBinary, "21000001", "A"},
+                    DecodeCase{"letters are zero bits", KindBinary, "x1abc11z", "F"},
+                    DecodeCase{"CR LF out", KindBinary, "0000110100001010", "\r\n"},
+                    DecodeCase{"lone LF out", KindBinary, "00001010", "\n"},
+                    DecodeCase{"high byte", KindBinary, "11111111 10000000", "\xFF\x80"},
+                    DecodeCase{"empty", KindBinary, "", ""}, DecodeCase{"only spaces", KindBinary, "   ", ""},
+                    DecodeCase{"no kind decodes", -1, "0100100001101001", "Hi"},
+                    DecodeCase{"no kind, bad length", -1, "0", nullopt}),
     [](const auto &info) {
         std::string n = info.param.name;
         for (char &c : n)

@@ -4,7 +4,8 @@
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char *name;
     std::string file;
     const char *section;
@@ -12,9 +13,14 @@ struct Case {
     std::string expected; // "<none>" is the fallback
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class Lookup : public testing::TestWithParam<Case> {};
+class Lookup : public testing::TestWithParam<Case>
+{
+};
 
 TEST_P(Lookup, FollowsTheReadingRules)
 {
@@ -34,13 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
              "frmMain.Button1.Caption", "<none>"},
         Case{"space after = belongs to the value", S + "k= Go \r\n", "frmMain", "k", " Go "},
         Case{"indented [ is no section", "[a]\r\n [frmMain]\r\nk=v\r\n", "frmMain", "k", "<none>"},
-        Case{"indented [ line belongs to the section before", "[a]\r\n [frmMain]=x\r\n", "a", " [frmMain]", "x"},
+        Case{"indented [ line belongs to the section before", "[a]\r\n [frmMain]=x\r\n", "a", " [frmMain]",
+             "x"},
         Case{"spaces kept in section names", "[ frmMain ]\r\nk=v\r\n", "frmMain", "k", "<none>"},
         Case{"empty value", S + "k=\r\n", "frmMain", "k", ""},
         Case{"value holds =", S + "k=a=b==c\r\n", "frmMain", "k", "a=b==c"},
         Case{"entry before first section ignored", "k=v\r\n" + S, "frmMain", "k", "<none>"},
-        Case{"first of repeated sections", S + "k=first\r\n" + S + "k=second\r\nonly=2\r\n", "frmMain", "k", "first"},
-        Case{"repeated section never consulted", S + "k=first\r\n" + S + "only=2\r\n", "frmMain", "only", "<none>"},
+        Case{"first of repeated sections", S + "k=first\r\n" + S + "k=second\r\nonly=2\r\n", "frmMain", "k",
+             "first"},
+        Case{"repeated section never consulted", S + "k=first\r\n" + S + "only=2\r\n", "frmMain", "only",
+             "<none>"},
         Case{"first of repeated keys", S + "k=1\r\nK=2\r\n", "frmMain", "k", "1"},
         Case{"line without = never found", S + "k\r\n", "frmMain", "k", "<none>"},
         Case{"comment line", S + ";k=v\r\n", "frmMain", ";k", "<none>"},
@@ -50,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CR-only file", "[frmMain]\rk=v\rm=w", "frmMain", "m", "w"},
         Case{"LF-only file", "[frmMain]\nk=v\nm=w\n", "frmMain", "k", "v"},
         Case{"LF CR is two breaks", "[frmMain]\n\rk=v", "frmMain", "k", "v"},
-        Case{"byte-order mark spoils the first section", "\xEF\xBB\xBF" + S + "k=v\r\n", "frmMain", "k", "<none>"},
-        Case{"byte-order mark: next section still read", "\xEF\xBB\xBF" + S + "k=v\r\n[b]\r\nk=w\r\n", "b", "k", "w"},
+        Case{"byte-order mark spoils the first section", "\xEF\xBB\xBF" + S + "k=v\r\n", "frmMain", "k",
+             "<none>"},
+        Case{"byte-order mark: next section still read", "\xEF\xBB\xBF" + S + "k=v\r\n[b]\r\nk=w\r\n", "b",
+             "k", "w"},
         Case{"missing section", S + "k=v\r\n", "other", "k", "<none>"},
         Case{"empty file", "", "frmMain", "k", "<none>"},
         Case{"empty section name", "[]\r\nk=v\r\n", "", "k", "v"},

@@ -6,7 +6,6 @@
 
 #include <QStringList>
 #include <QTest>
-
 #include <deque>
 
 class FakeDialogs final : public Dialogs

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #define ZERONE_TEST_MAIN(TestClass)                                                                          \
-    int main(int argc, char **argv)                                                                        \
-    {                                                                                                      \
-        ZeroneApplication app(argc, argv);                                                                 \
-        TestClass test;                                                                                    \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                         \
-        return QTest::qExec(&test, argc, argv);                                                            \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        ZeroneApplication app(argc, argv);                                                                   \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

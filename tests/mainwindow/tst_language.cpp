@@ -17,14 +17,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-
 #include <memory>
 
 using ByteString = std::string;
 
 namespace {
 
-QByteArray show(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())).toHex(' '); }
+QByteArray show(const ByteString &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
+}
 
 } // namespace
 
@@ -96,11 +98,16 @@ private slots:
         QTest::addColumn<QString>("counter");
         const ByteString start = "(put your text/binary here)\r\n";
         // The counter caption from the file shows until the input area next changes.
-        QTest::newRow("line 0 replaced, its break stays") << QByteArray("frmMain.memInput.lines[0]=hello") << ByteString("hello\r\n") << "7";
-        QTest::newRow("empty value empties the line") << QByteArray("frmMain.memInput.lines[0]=") << ByteString("\r\n") << "2";
-        QTest::newRow("fsdef leaves it") << QByteArray("frmMain.memInput.lines[0]=fsdef") << start << "file's caption";
-        QTest::newRow("line 1 does not exist at start-up") << QByteArray("frmMain.memInput.lines[1]=x") << start << "file's caption";
-        QTest::newRow("leading zero is another key") << QByteArray("frmMain.memInput.lines[00]=x") << start << "file's caption";
+        QTest::newRow("line 0 replaced, its break stays")
+            << QByteArray("frmMain.memInput.lines[0]=hello") << ByteString("hello\r\n") << "7";
+        QTest::newRow("empty value empties the line")
+            << QByteArray("frmMain.memInput.lines[0]=") << ByteString("\r\n") << "2";
+        QTest::newRow("fsdef leaves it")
+            << QByteArray("frmMain.memInput.lines[0]=fsdef") << start << "file's caption";
+        QTest::newRow("line 1 does not exist at start-up")
+            << QByteArray("frmMain.memInput.lines[1]=x") << start << "file's caption";
+        QTest::newRow("leading zero is another key")
+            << QByteArray("frmMain.memInput.lines[00]=x") << start << "file's caption";
     }
     void inputLines()
     {
@@ -116,7 +123,8 @@ private slots:
     {
         w->memInput->setText("a\r\nb\r\nc");
         // An empty line 0 merges nothing; but replacing line 0 with a break-free value keeps three lines.
-        apply("[frmMain]\r\nfrmMain.memInput.lines[0]=A\r\nfrmMain.memInput.lines[2]=C\r\nfrmMain.memInput.lines[3]=D\r\n");
+        apply("[frmMain]\r\nfrmMain.memInput.lines[0]=A\r\nfrmMain.memInput.lines[2]=C\r\nfrmMain.memInput."
+              "lines[3]=D\r\n");
         QCOMPARE(show(w->memInput->text()), show("A\r\nb\r\nC"));
     }
 
@@ -128,7 +136,8 @@ private slots:
         const ByteString before = w->memOutput->text();
         const std::size_t first = w->memOutput->line(0).size(), second = w->memOutput->line(1).size();
         apply("[frmMain]\r\nfrmMain.memOutput.lines[1]=X\r\nfrmMain.Label4.Caption=never shown\r\n");
-        QCOMPARE(show(w->memOutput->text()), show(before.substr(0, first) + "X" + before.substr(first + second)));
+        QCOMPARE(show(w->memOutput->text()),
+                 show(before.substr(0, first) + "X" + before.substr(first + second)));
         QCOMPARE(w->Label4->text(), QString::number(w->memOutput->size()));
     }
 
@@ -141,8 +150,10 @@ private slots:
             << QByteArray("frmMain.cbInput.items[0]=Texte") << QStringList{"Texte", "Binary"} << -1;
         QTest::newRow("replacing another keeps the selection")
             << QByteArray("frmMain.cbInput.items[1]=Bin\xE4r") << QStringList{"Text", "Bin\u00E4r"} << 0;
-        QTest::newRow("empty value changes nothing") << QByteArray("frmMain.cbInput.items[0]=") << QStringList{"Text", "Binary"} << 0;
-        QTest::newRow("no item 2 to replace") << QByteArray("frmMain.cbInput.items[2]=x") << QStringList{"Text", "Binary"} << 0;
+        QTest::newRow("empty value changes nothing")
+            << QByteArray("frmMain.cbInput.items[0]=") << QStringList{"Text", "Binary"} << 0;
+        QTest::newRow("no item 2 to replace")
+            << QByteArray("frmMain.cbInput.items[2]=x") << QStringList{"Text", "Binary"} << 0;
     }
     void kindItems()
     {
@@ -161,8 +172,10 @@ private slots:
         // With no kind selected Convert decodes.
         w->memInput->setText("01000001");
         QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(show(w->memOutput->text()), show(selected == -1 ? "A" : "00110000001100010011000000110000001100000011000000110000"
-                                                                          "00110001"));
+        QCOMPARE(show(w->memOutput->text()),
+                 show(selected == -1 ? "A"
+                                     : "00110000001100010011000000110000001100000011000000110000"
+                                       "00110001"));
     }
 
     void accessKeysFromAFile()
@@ -223,7 +236,8 @@ private slots:
         QMetaObject::invokeMethod(
             w.get(), [&] { ApplyLanguage({w.get()}, *OpenLanguageFile(QStringLiteral("Broken.ini"))); },
             Qt::QueuedConnection);
-        QTRY_COMPARE(dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + path + QLatin1Char('.')});
+        QTRY_COMPARE(dialogs->errors,
+                     QStringList{QStringLiteral("Cannot open file ") + path + QLatin1Char('.')});
         dialogs->errors.clear();
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
         QVERIFY(w->isVisible());

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 #include <stdexcept>
 
@@ -22,7 +21,10 @@ Q_DECLARE_METATYPE(ByteString)
 
 namespace {
 
-QByteArray show(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())).toHex(' '); }
+QByteArray show(const ByteString &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
+}
 
 void pressEnter(QWidget *target)
 {
@@ -76,17 +78,17 @@ private slots:
         QStringList names;
         for (QObject *c : w->components())
             names << c->objectName();
-        const QStringList expected = {
-            "Label5", "JvHotLink1", "Label6", "GroupBox1", "Label1", "lblnI", "Label3", "memInput",
-            "cbInput", "Button3", "Button4", "Button1", "GroupBox2", "Label2", "Label4", "memOutput",
-            "Button5", "Button7", "BitBtn1", "cbLang", "XPMenu1", "savedlg", "ffile"};
+        const QStringList expected = {"Label5",    "JvHotLink1", "Label6",  "GroupBox1", "Label1",  "lblnI",
+                                      "Label3",    "memInput",   "cbInput", "Button3",   "Button4", "Button1",
+                                      "GroupBox2", "Label2",     "Label4",  "memOutput", "Button5", "Button7",
+                                      "BitBtn1",   "cbLang",     "XPMenu1", "savedlg",   "ffile"};
         QCOMPARE(names, expected);
     }
 
     void tabOrder()
     {
-        const QList<QWidget *> expected = {w->cbInput, w->Button3, w->memInput, w->Button4, w->Button1,
-                                           w->memOutput, w->Button5, w->Button7, w->BitBtn1, w->cbLang};
+        const QList<QWidget *> expected = {w->cbInput,   w->Button3, w->memInput, w->Button4, w->Button1,
+                                           w->memOutput, w->Button5, w->Button7,  w->BitBtn1, w->cbLang};
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -99,14 +101,19 @@ private slots:
         QTest::addColumn<ByteString>("input");
         QTest::addColumn<ByteString>("output");
         QTest::newRow("text A") << 0 << ByteString("A") << ByteString("01000001");
-        QTest::newRow("text with line break") << 0 << ByteString("A\r\nB") << ByteString("01000001000011010000101001000010");
-        QTest::newRow("start-up text gives 232 digits") << 0 << ByteString("(put your text/binary here)\r\n")
-                                                        << ByteString("0010100001110000011101010111010000100000011110010110111101110101011100100010000001110100011001010111100001110100001011110110001001101001011011100110000101110010011110010010000001101000011001010111001001100101001010010000110100001010");
+        QTest::newRow("text with line break")
+            << 0 << ByteString("A\r\nB") << ByteString("01000001000011010000101001000010");
+        QTest::newRow("start-up text gives 232 digits")
+            << 0 << ByteString("(put your text/binary here)\r\n")
+            << ByteString("0010100001110000011101010111010000100000011110010110111101110101011100100010000001"
+                          "1101000110010101111000011101000010111101100010011010010110111001100001011100100111"
+                          "10010010000001101000011001010111001001100101001010010000110100001010");
         QTest::newRow("binary Hi") << 1 << ByteString("01001000 01101001") << ByteString("Hi");
         QTest::newRow("binary CR LF") << 1 << ByteString("0000110100001010") << ByteString("\r\n");
         QTest::newRow("no kind decodes") << -1 << ByteString("0100100001101001") << ByteString("Hi");
         QTest::newRow("bad length empties the output") << 1 << ByteString("0100100") << ByteString();
-        QTest::newRow("trailing line break empties the output") << 1 << ByteString("0100100001101001\r\n") << ByteString();
+        QTest::newRow("trailing line break empties the output")
+            << 1 << ByteString("0100100001101001\r\n") << ByteString();
     }
     void convert()
     {
@@ -130,7 +137,8 @@ private slots:
         pressEnter(w->memInput);
         QTest::keyClicks(w->memInput, "c");
         QCOMPARE(w->lblnI->text(), QStringLiteral("5"));
-        QCOMPARE(w->Label4->text(), QStringLiteral("0")); // Enter in the input area is a line break, not Convert
+        QCOMPARE(w->Label4->text(),
+                 QStringLiteral("0")); // Enter in the input area is a line break, not Convert
 
         w->memOutput->setFocus();
         QTest::keyClicks(w->memOutput, "xyz");
@@ -253,14 +261,22 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "Cannot open file x" << "Cannot open file x.";
-        QTest::newRow("full stop stays single") << "Done." << "Done.";
-        QTest::newRow("empty stays empty") << "" << "";
-        QTest::newRow("comma is below the full stop") << "a," << "a,";
-        QTest::newRow("exclamation mark is below") << "Stop!" << "Stop!";
-        QTest::newRow("slash is above") << "C:/" << "C:/.";
-        QTest::newRow("digit is above") << "error 5" << "error 5.";
-        QTest::newRow("non-ASCII letter is above") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
+        QTest::newRow("letter gets a full stop") << "Cannot open file x"
+                                                 << "Cannot open file x.";
+        QTest::newRow("full stop stays single") << "Done."
+                                                << "Done.";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("comma is below the full stop") << "a,"
+                                                      << "a,";
+        QTest::newRow("exclamation mark is below") << "Stop!"
+                                                   << "Stop!";
+        QTest::newRow("slash is above") << "C:/"
+                                        << "C:/.";
+        QTest::newRow("digit is above") << "error 5"
+                                        << "error 5.";
+        QTest::newRow("non-ASCII letter is above")
+            << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
     }
     void errorText()
     {
@@ -272,7 +288,8 @@ private slots:
     void escapedFailureShowsErrorBoxAndGoesOn()
     {
         // A handler that fails while the application delivers an event to it.
-        struct Failing : QObject {
+        struct Failing : QObject
+        {
             bool event(QEvent *e) override
             {
                 if (e->type() == QEvent::User)

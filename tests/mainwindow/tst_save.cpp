@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using ByteString = std::string;
@@ -31,7 +30,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray bytes(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytes(const ByteString &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 } // namespace
 
@@ -56,7 +58,8 @@ private slots:
         // No temporary file is ever left beside the target.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : left)
-            QVERIFY2(!name.contains(QLatin1String(".XXXXXX")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+            QVERIFY2(!name.contains(QLatin1String(".XXXXXX")) && !name.startsWith(QLatin1Char('.')),
+                     qPrintable(name));
         for (const QString &name : left)
             QFile::remove(dir.filePath(name));
     }
@@ -66,12 +69,17 @@ private slots:
         QTest::addColumn<ByteString>("output");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("empty output gives an empty file") << ByteString() << "empty.txt" << "empty.txt";
-        QTest::newRow("digits, no line break added") << ByteString("0100100001101001") << "digits.txt" << "digits.txt";
+        QTest::newRow("empty output gives an empty file") << ByteString() << "empty.txt"
+                                                          << "empty.txt";
+        QTest::newRow("digits, no line break added") << ByteString("0100100001101001") << "digits.txt"
+                                                     << "digits.txt";
         QTest::newRow("decoded bytes as they stand")
-            << ByteString("a\r\nb\rc\nd\x80\xFF\x00z", 12) << "bytes.bin" << "bytes.bin";
-        QTest::newRow("name without extension gets .txt") << ByteString("x") << "noext" << "noext.txt";
-        QTest::newRow("name with extension stays") << ByteString("x") << "data.csv" << "data.csv";
+            << ByteString("a\r\nb\rc\nd\x80\xFF\x00z", 12) << "bytes.bin"
+            << "bytes.bin";
+        QTest::newRow("name without extension gets .txt") << ByteString("x") << "noext"
+                                                          << "noext.txt";
+        QTest::newRow("name with extension stays") << ByteString("x") << "data.csv"
+                                                   << "data.csv";
     }
     void saves()
     {
@@ -82,7 +90,8 @@ private slots:
         dialogs->saveAnswers.push_back(dir.filePath(chosen));
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
-        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
+        QCOMPARE(dialogs->messages,
+                 QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
         QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
         QCOMPARE(w->memOutput->text(), output); // saving changes nothing
     }
@@ -91,7 +100,8 @@ private slots:
     {
         const QString path = dir.filePath(QStringLiteral("old.txt"));
         writeFile(path, "a much longer old content");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(path,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         w->memOutput->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->Button7, Qt::LeftButton);
@@ -138,9 +148,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("setup");
-        QTest::newRow("read-only file") << "readonly.txt" << "readonly";
-        QTest::newRow("missing folder") << "missing/out.txt" << "";
-        QTest::newRow("folder of that name") << "folder.txt" << "folder";
+        QTest::newRow("read-only file") << "readonly.txt"
+                                        << "readonly";
+        QTest::newRow("missing folder") << "missing/out.txt"
+                                        << "";
+        QTest::newRow("folder of that name") << "folder.txt"
+                                             << "folder";
     }
     void failures()
     {
@@ -174,12 +187,15 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("full.txt"));
         writeFile(path, "old content");
         QProcess child;
-        child.start(QStringLiteral(SAVEBYTES_CHILD), {path, QStringLiteral("100000"), QStringLiteral("4096")});
+        child.start(QStringLiteral(SAVEBYTES_CHILD),
+                    {path, QStringLiteral("100000"), QStringLiteral("4096")});
         QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), QStringLiteral("Stream write error"));
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("Stream write error"));
         QCOMPARE(child.exitCode(), 1);
         QCOMPARE(readAll(path), QByteArray("old content"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("full.txt")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("full.txt")});
     }
 
 private:

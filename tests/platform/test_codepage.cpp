@@ -1,7 +1,6 @@
 #include "CodePage.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 TEST(CodePage, EveryByteRoundTripsThroughItsOwnCharacter)

@@ -13,7 +13,10 @@ Q_DECLARE_METATYPE(ByteString)
 
 namespace {
 
-QByteArray show(const ByteString &s) { return QByteArray(s.data(), qsizetype(s.size())).toHex(' '); }
+QByteArray show(const ByteString &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
+}
 
 ByteString allBytes()
 {
@@ -23,7 +26,10 @@ ByteString allBytes()
     return s;
 }
 
-void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
+void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(w, k, m);
+}
 
 } // namespace
 
@@ -147,18 +153,26 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("expected");
         const int ctrl = Qt::ControlModifier;
-        QTest::newRow("Ctrl+Right to next word") << ByteString("one two  three") << 0 << int(Qt::Key_Right) << ctrl << 4;
-        QTest::newRow("Ctrl+Right skips spaces") << ByteString("one two  three") << 4 << int(Qt::Key_Right) << ctrl << 9;
-        QTest::newRow("Ctrl+Left to word start") << ByteString("one two  three") << 11 << int(Qt::Key_Left) << ctrl << 9;
-        QTest::newRow("Ctrl+Left over spaces") << ByteString("one two  three") << 9 << int(Qt::Key_Left) << ctrl << 4;
-        QTest::newRow("Ctrl+Right stops at line break") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_Right) << ctrl << 2;
+        QTest::newRow("Ctrl+Right to next word")
+            << ByteString("one two  three") << 0 << int(Qt::Key_Right) << ctrl << 4;
+        QTest::newRow("Ctrl+Right skips spaces")
+            << ByteString("one two  three") << 4 << int(Qt::Key_Right) << ctrl << 9;
+        QTest::newRow("Ctrl+Left to word start")
+            << ByteString("one two  three") << 11 << int(Qt::Key_Left) << ctrl << 9;
+        QTest::newRow("Ctrl+Left over spaces")
+            << ByteString("one two  three") << 9 << int(Qt::Key_Left) << ctrl << 4;
+        QTest::newRow("Ctrl+Right stops at line break")
+            << ByteString("ab\r\ncd") << 0 << int(Qt::Key_Right) << ctrl << 2;
         QTest::newRow("Home") << ByteString("ab\r\ncdef") << 6 << int(Qt::Key_Home) << 0 << 4;
-        QTest::newRow("End stops before line break") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_End) << 0 << 2;
+        QTest::newRow("End stops before line break")
+            << ByteString("ab\r\ncd") << 0 << int(Qt::Key_End) << 0 << 2;
         QTest::newRow("Ctrl+End") << ByteString("ab\r\ncd") << 0 << int(Qt::Key_End) << ctrl << 6;
         QTest::newRow("Ctrl+Home") << ByteString("ab\r\ncd") << 5 << int(Qt::Key_Home) << ctrl << 0;
-        QTest::newRow("Down keeps the column") << ByteString("abc\r\nde\r\nfgh") << 2 << int(Qt::Key_Down) << 0 << 7;
+        QTest::newRow("Down keeps the column")
+            << ByteString("abc\r\nde\r\nfgh") << 2 << int(Qt::Key_Down) << 0 << 7;
         QTest::newRow("Up on first row goes to start") << ByteString("abc") << 2 << int(Qt::Key_Up) << 0 << 0;
-        QTest::newRow("Down on last row goes to end") << ByteString("abc") << 1 << int(Qt::Key_Down) << 0 << 3;
+        QTest::newRow("Down on last row goes to end")
+            << ByteString("abc") << 1 << int(Qt::Key_Down) << 0 << 3;
     }
     void caretMoves()
     {
@@ -241,7 +255,8 @@ private slots:
         QTest::newRow("LF becomes CR LF") << QStringLiteral("a\nb") << ByteString("a\r\nb");
         QTest::newRow("CR LF stays") << QStringLiteral("a\r\nb") << ByteString("a\r\nb");
         QTest::newRow("lone CR stays") << QStringLiteral("a\rb") << ByteString("a\rb");
-        QTest::newRow("characters of the set") << QStringLiteral("\u20AC\u00FF\u00A0") << ByteString("\x80\xFF\xA0");
+        QTest::newRow("characters of the set")
+            << QStringLiteral("\u20AC\u00FF\u00A0") << ByteString("\x80\xFF\xA0");
         QTest::newRow("outside the set") << QStringLiteral("\u4E2D\U0001F600") << ByteString("??");
     }
     void pasteConvertsLineBreaks()
@@ -292,8 +307,10 @@ private slots:
         QTest::newRow("empty has no line") << ByteString() << QByteArrayList{};
         QTest::newRow("final break adds no line") << ByteString("abc\r\n") << QByteArrayList{"abc"};
         QTest::newRow("empty line before final break") << ByteString("a\r\n\r\n") << QByteArrayList{"a", ""};
-        QTest::newRow("lone CR and LF do not break") << ByteString("a\rb\nc\r\nd") << QByteArrayList{"a\rb\nc", "d"};
-        QTest::newRow("long line stays one") << ByteString(1000, '1') << QByteArrayList{QByteArray(1000, '1')};
+        QTest::newRow("lone CR and LF do not break")
+            << ByteString("a\rb\nc\r\nd") << QByteArrayList{"a\rb\nc", "d"};
+        QTest::newRow("long line stays one")
+            << ByteString(1000, '1') << QByteArrayList{QByteArray(1000, '1')};
     }
     void linesWithoutWrap()
     {
