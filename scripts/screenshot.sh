@@ -6,12 +6,13 @@ out=$1
 program=${2:-build/release/zerone}
 shift $(( $# >= 2 ? 2 : 1 ))
 [[ "${1:-}" == "--" ]] && shift
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp > /dev/null 2>&1 &
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3> "$displayfile" > /dev/null 2>&1 &
 xvfb=$!
-trap 'kill $app $xvfb 2> /dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+app=
+trap 'kill $app $xvfb 2> /dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$displayfile")
 "$program" &
 app=$!
 win=

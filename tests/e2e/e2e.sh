@@ -5,8 +5,8 @@
 set -euo pipefail
 zerone=$1
 work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 cleanup() {
@@ -15,10 +15,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work/zerone.log" >&2 2> /dev/null || true
+    exit 1
+}
 step() { echo "-- $*"; }
 
 start_zerone() {
@@ -46,7 +51,7 @@ expect_exit() {
         sleep 0.1
     done
     app=
-    [[ "$status" == "0" ]] || { cat "$work/zerone.log" >&2; fail "exit status '$status'"; }
+    [[ "$status" == "0" ]] || fail "exit status '$status'"
 }
 
 start_zerone
