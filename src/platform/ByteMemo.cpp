@@ -1,5 +1,6 @@
 #include "ByteMemo.h"
 
+#include "ByteClipboard.h"
 #include "ByteMemoAccessible.h"
 
 #include <QAccessible>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int Margin = 2;
-constexpr const char *BytesMime = "application/x-zerone-bytes";
 
 bool isBreakAt(const std::string &text, std::size_t pos)
 {
@@ -49,36 +49,6 @@ std::string typedBytes(const QString &text)
             bytes += static_cast<char>(CodePage::toByte(c));
     return bytes;
 }
-
-// A byte string that becomes clipboard text only when someone asks for it: a selection of many megabytes
-// costs one copy, not a conversion, until it is pasted.
-class ByteMimeData : public QMimeData
-{
-public:
-    explicit ByteMimeData(std::string bytes) : m_bytes(std::move(bytes)) {}
-    QStringList formats() const override
-    {
-        return {QStringLiteral("text/plain"), QString::fromLatin1(BytesMime)};
-    }
-    bool hasFormat(const QString &mime) const override { return formats().contains(mime); }
-
-protected:
-    QVariant retrieveData(const QString &mime, QMetaType type) const override
-    {
-        if (mime == QLatin1String(BytesMime))
-            return QByteArray(m_bytes.data(), qsizetype(m_bytes.size()));
-        if (mime == QLatin1String("text/plain")) {
-            const QString text = ByteMemo::clipboardTextFromBytes(m_bytes);
-            if (type.id() == QMetaType::QByteArray)
-                return text.toUtf8();
-            return text;
-        }
-        return QMimeData::retrieveData(mime, type);
-    }
-
-private:
-    std::string m_bytes;
-};
 
 } // namespace
 
@@ -126,25 +96,19 @@ void ByteMemo::setWordWrap(bool wrap)
 
 // ---- Lines
 
-std::size_t ByteMemo::lineCount() const
-{
-    const bool lastEmpty = m_rows.back() == m_text.size();
-    return m_rows.size() - (lastEmpty ? 1 : 0);
-}
-
 ByteMemo::ByteString ByteMemo::line(std::size_t i) const
 {
     if (i >= lineCount())
         return {};
-    return m_text.substr(rowStart(i), rowStop(i) - rowStart(i));
+    return m_text.substr(m_layout.start(i), m_layout.stop(i) - m_layout.start(i));
 }
 
 void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
 {
     if (i >= lineCount())
         return;
-    const std::size_t start = rowStart(i);
-    const std::size_t count = rowStop(i) - start;
+    const std::size_t start = m_layout.start(i);
+    const std::size_t count = m_layout.stop(i) - start;
     m_undo.clear();
     m_redo.clear();
     m_caret = m_anchor = std::min(m_caret, m_text.size() - count + bytes.size());
@@ -157,130 +121,10 @@ void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
 
 // ---- Layout
 
-std::size_t ByteMemo::findBreak(std::size_t from) const
-{
-    const char *data = m_text.data();
-    const std::size_t n = m_text.size();
-    while (from < n) {
-        const void *cr = std::memchr(data + from, '\r', n - from);
-        if (!cr)
-            return n;
-        const auto pos = static_cast<std::size_t>(static_cast<const char *>(cr) - data);
-        if (pos + 1 < n && data[pos + 1] == '\n')
-            return pos;
-        from = pos + 1;
-    }
-    return n;
-}
-
-// The end of the row that starts at `start`: after its line break when it has one (`hardBreak`), else where
-// it wraps or where the text ends. `scan` caches the next line break and space between calls.
-std::size_t ByteMemo::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const
-{
-    const std::size_t n = m_text.size();
-    if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
-        scan.breakAt = findBreak(start);
-        scan.spaceAt = Scan::Unknown;
-    }
-    const std::size_t paraEnd = scan.breakAt;
-    const std::size_t width = m_wrap ? std::size_t(columns()) : std::size_t(-1);
-    std::size_t end = paraEnd;
-    if (paraEnd - start > width) {
-        // Wrap after the last space among the first width + 1 cells (a space may hang past the edge).
-        if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start) {
-            const void *sp = std::memchr(m_text.data() + start, ' ', paraEnd - start);
-            scan.spaceAt = sp ? std::size_t(static_cast<const char *>(sp) - m_text.data()) : paraEnd;
-        }
-        end = start + width;
-        if (scan.spaceAt <= start + width) {
-            for (std::size_t k = start + width + 1; k-- > start;) {
-                if (m_text[k] == ' ') {
-                    end = k + 1;
-                    break;
-                }
-            }
-        }
-    }
-    hardBreak = end == paraEnd && paraEnd < n;
-    return hardBreak ? paraEnd + 2 : end;
-}
-
 void ByteMemo::relayout()
 {
-    m_rows.clear();
-    reflow(0, 0, 0);
-}
-
-// Rebuilds the rows from the row before the edited one until a new row starts where an old one did
-// (shifted by the edit); from there on the old rows still hold, since a row depends only on what follows.
-void ByteMemo::reflow(std::size_t pos, std::size_t removed, std::size_t inserted)
-{
-    std::vector<std::size_t> old;
-    old.swap(m_rows);
-    std::size_t first = 0;
-    if (!old.empty()) {
-        const auto row = std::size_t(std::upper_bound(old.begin(), old.end(), pos) - old.begin()) - 1;
-        first = row > 0 ? row - 1 : 0;
-    }
-    m_rows.reserve(old.size() + 1);
-    m_rows.assign(old.begin(), old.begin() + std::ptrdiff_t(first));
-
-    const auto delta = std::ptrdiff_t(inserted) - std::ptrdiff_t(removed);
-    const std::size_t n = m_text.size();
-    std::size_t start = old.empty() ? 0 : old[first];
-    Scan scan;
-    for (;;) {
-        m_rows.push_back(start);
-        bool hardBreak = false;
-        const std::size_t end = rowEnd(start, scan, hardBreak);
-        if (end == n) {
-            if (hardBreak)
-                m_rows.push_back(n); // the empty row after a final line break, where the caret can go
-            break;
-        }
-        start = end;
-        if (!old.empty() && start >= pos + inserted) {
-            const auto oldStart = std::size_t(std::ptrdiff_t(start) - delta);
-            const auto it = std::lower_bound(old.begin() + std::ptrdiff_t(first), old.end(), oldStart);
-            if (it != old.end() && *it == oldStart && oldStart >= pos + removed) {
-                for (auto k = it; k != old.end(); ++k)
-                    m_rows.push_back(std::size_t(std::ptrdiff_t(*k) + delta));
-                break;
-            }
-        }
-    }
-
-    if (!m_wrap) {
-        m_longestRow = 0;
-        for (std::size_t r = 0; r < m_rows.size(); ++r)
-            m_longestRow = std::max(m_longestRow, rowStop(r) - m_rows[r]);
-    }
+    m_layout.setWidth(m_wrap ? std::size_t(columns()) : RowLayout::NoWrap);
     updateScrollBars();
-}
-
-std::size_t ByteMemo::rowOf(std::size_t pos) const
-{
-    return std::size_t(std::upper_bound(m_rows.begin(), m_rows.end(), pos) - m_rows.begin()) - 1;
-}
-
-bool ByteMemo::rowEndsWithBreak(std::size_t row) const
-{
-    const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
-    return end - m_rows[row] >= 2 && isBreakAt(m_text, end - 2);
-}
-
-std::size_t ByteMemo::rowStop(std::size_t row) const
-{
-    const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
-    return rowEndsWithBreak(row) ? end - 2 : end;
-}
-
-std::size_t ByteMemo::rowLimit(std::size_t row) const
-{
-    // The end of a wrapped row is the start of the next one, where the caret shows; stop one short.
-    const std::size_t stop = rowStop(row);
-    const bool wrapped = row + 1 < m_rows.size() && !rowEndsWithBreak(row);
-    return wrapped && stop > m_rows[row] ? stop - 1 : stop;
 }
 
 int ByteMemo::columns() const
@@ -304,7 +148,7 @@ void ByteMemo::updateMetrics()
 void ByteMemo::updateScrollBars()
 {
     const int pageRows = visibleRows();
-    const auto rows = qint64(m_rows.size());
+    const auto rows = qint64(m_layout.count());
     verticalScrollBar()->setPageStep(pageRows);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, int(std::min<qint64>(INT_MAX, std::max<qint64>(0, rows - pageRows))));
@@ -314,21 +158,21 @@ void ByteMemo::updateScrollBars()
         const int cols = columns();
         horizontalScrollBar()->setPageStep(cols);
         horizontalScrollBar()->setSingleStep(1);
-        const auto longest = qint64(std::min<std::size_t>(m_longestRow, INT_MAX - 1));
+        const auto longest = qint64(std::min<std::size_t>(m_layout.longest(), INT_MAX - 1));
         horizontalScrollBar()->setRange(0, int(std::max<qint64>(0, longest + 1 - cols)));
     }
 }
 
 void ByteMemo::ensureCaretVisible()
 {
-    const auto row = qint64(rowOf(m_caret));
+    const auto row = qint64(m_layout.rowOf(m_caret));
     QScrollBar *v = verticalScrollBar();
     if (row < v->value())
         v->setValue(int(row));
     else if (row >= v->value() + visibleRows())
         v->setValue(int(row - visibleRows() + 1));
     if (!m_wrap) {
-        const auto col = qint64(m_caret - rowStart(std::size_t(row)));
+        const auto col = qint64(m_caret - m_layout.start(std::size_t(row)));
         QScrollBar *h = horizontalScrollBar();
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
@@ -368,7 +212,8 @@ void ByteMemo::scrollContentsBy(int, int)
 void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes)
 {
     m_text.replace(pos, removeCount, bytes.data(), bytes.size());
-    reflow(pos, removeCount, bytes.size());
+    m_layout.update(pos, removeCount, bytes.size());
+    updateScrollBars();
     viewport()->update();
     notifyAccessibility(true);
 }
@@ -545,68 +390,11 @@ std::pair<std::size_t, std::size_t> ByteMemo::wordAt(std::size_t pos) const
 
 // ---- Clipboard
 
-ByteMemo::ByteString ByteMemo::bytesFromClipboardText(const QString &text)
-{
-    ByteString bytes;
-    bytes.reserve(std::size_t(text.size()));
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n')) {
-            bytes += "\r\n";
-        } else if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-            bytes += "\r\n";
-            ++i;
-        } else if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            bytes += '?'; // outside the BMP, so outside the set
-            ++i;
-        } else {
-            bytes += static_cast<char>(CodePage::toByte(c.unicode()));
-        }
-    }
-    return bytes;
-}
-
-QString ByteMemo::clipboardTextFromBytes(std::string_view bytes)
-{
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += QLatin1Char('\n');
-            ++i;
-        } else {
-            text += QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
-        }
-    }
-    return text;
-}
-
-bool ByteMemo::bytesFromMimeData(const QMimeData *data, ByteString &bytes)
-{
-    if (!data)
-        return false;
-    if (data->hasFormat(QLatin1String(BytesMime))) {
-        const QByteArray raw = data->data(QLatin1String(BytesMime));
-        bytes.assign(raw.constData(), std::size_t(raw.size()));
-        return true;
-    }
-    if (!data->hasText())
-        return false;
-    bytes = bytesFromClipboardText(data->text());
-    return true;
-}
-
-QMimeData *ByteMemo::mimeDataFor(std::string_view bytes) const
-{
-    return new ByteMimeData(ByteString(bytes));
-}
-
 void ByteMemo::copy()
 {
     if (!hasSelection())
         return;
-    QGuiApplication::clipboard()->setMimeData(mimeDataFor(selectedText()), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(ByteClipboard::mimeData(selectedText()), QClipboard::Clipboard);
 }
 
 void ByteMemo::cut()
@@ -621,7 +409,8 @@ void ByteMemo::paste()
 {
     // An empty or non-text clipboard changes nothing (mimeData() may even be null on X11).
     ByteString bytes;
-    if (bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), bytes))
+    if (ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
+                                         bytes))
         insertText(bytes);
 }
 
@@ -629,7 +418,7 @@ void ByteMemo::updateSelectionClipboard()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(mimeDataFor(selectedText()), QClipboard::Selection);
+        clipboard->setMimeData(ByteClipboard::mimeData(selectedText()), QClipboard::Selection);
 }
 
 // ---- Painting
@@ -637,8 +426,8 @@ void ByteMemo::updateSelectionClipboard()
 QRect ByteMemo::cellRect(std::size_t pos) const
 {
     pos = std::min(pos, m_text.size());
-    const std::size_t row = rowOf(pos);
-    const auto col = qint64(pos - rowStart(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    const std::size_t row = m_layout.rowOf(pos);
+    const auto col = qint64(pos - m_layout.start(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     const auto line = qint64(row) - verticalScrollBar()->value();
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
 }
@@ -678,15 +467,15 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
     for (int line = area.top() / m_lineHeight; line <= lastLine; ++line) {
         const std::size_t row = firstRow + std::size_t(line);
-        if (row >= m_rows.size())
+        if (row >= m_layout.count())
             break;
         const int y = line * m_lineHeight;
-        const std::size_t start = rowStart(row);
-        const std::size_t stop = rowStop(row);
+        const std::size_t start = m_layout.start(row);
+        const std::size_t stop = m_layout.stop(row);
         const std::size_t from = std::min(stop, start + leftCol);
         const std::size_t to = std::min(stop, from + std::size_t(cols));
         // A selected line break shows as a selected cell after the row's text.
-        if (rowEndsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
+        if (m_layout.endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
             stop - from < std::size_t(cols))
             painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight, selBack);
         for (std::size_t i = from; i < to; ++i) {
@@ -792,12 +581,12 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
         return redo();
 
     const auto vertical = [&](qint64 rowsDown) {
-        const std::size_t row = rowOf(m_caret);
+        const std::size_t row = m_layout.rowOf(m_caret);
         if (m_goalColumn < 0)
-            m_goalColumn = int(std::min<std::size_t>(INT_MAX, m_caret - rowStart(row)));
-        const qint64 target = std::clamp<qint64>(qint64(row) + rowsDown, 0, qint64(m_rows.size()) - 1);
+            m_goalColumn = int(std::min<std::size_t>(INT_MAX, m_caret - m_layout.start(row)));
+        const qint64 target = std::clamp<qint64>(qint64(row) + rowsDown, 0, qint64(m_layout.count()) - 1);
         const auto t = std::size_t(target);
-        std::size_t pos = std::min(rowStart(t) + std::size_t(m_goalColumn), rowLimit(t));
+        std::size_t pos = std::min(m_layout.start(t) + std::size_t(m_goalColumn), m_layout.limit(t));
         if (target == qint64(row) && rowsDown < 0)
             pos = 0;
         if (target == qint64(row) && rowsDown > 0)
@@ -825,9 +614,9 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
         return vertical(visibleRows());
     case Qt::Key_Home:
-        return moveCaret(ctrl ? 0 : rowStart(rowOf(m_caret)), shift);
+        return moveCaret(ctrl ? 0 : m_layout.start(m_layout.rowOf(m_caret)), shift);
     case Qt::Key_End:
-        return moveCaret(ctrl ? n : rowLimit(rowOf(m_caret)), shift);
+        return moveCaret(ctrl ? n : m_layout.limit(m_layout.rowOf(m_caret)), shift);
     case Qt::Key_Backspace:
         if (hasSelection())
             return deleteSelection();
@@ -893,11 +682,11 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorPosition:
-        return int(m_caret - rowStart(rowOf(m_caret)));
+        return int(m_caret - m_layout.start(m_layout.rowOf(m_caret)));
     case Qt::ImSurroundingText: {
-        const std::size_t row = rowOf(m_caret);
-        return clipboardTextFromBytes(
-            std::string_view(m_text).substr(rowStart(row), rowStop(row) - rowStart(row)));
+        const std::size_t row = m_layout.rowOf(m_caret);
+        return ByteClipboard::textFromBytes(
+            std::string_view(m_text).substr(m_layout.start(row), m_layout.stop(row) - m_layout.start(row)));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
@@ -910,10 +699,10 @@ std::size_t ByteMemo::positionAt(const QPoint &point) const
 {
     const qint64 line = std::max(0, point.y()) / m_lineHeight;
     const auto row =
-        std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_rows.size()) - 1));
+        std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_layout.count()) - 1));
     const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
     const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
-    return std::min(rowStart(row) + std::size_t(col), rowLimit(row));
+    return std::min(m_layout.start(row) + std::size_t(col), m_layout.limit(row));
 }
 
 void ByteMemo::mousePressEvent(QMouseEvent *event)
@@ -922,9 +711,9 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
                                             QApplication::startDragDistance()) {
-            const std::size_t row = rowOf(pos);
-            const std::size_t end = row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
-            m_anchor = rowStart(row);
+            const std::size_t row = m_layout.rowOf(pos);
+            const std::size_t end = row + 1 < m_layout.count() ? m_layout.start(row + 1) : m_text.size();
+            m_anchor = m_layout.start(row);
             moveCaret(end, true);
             m_tripleClick.stop();
             updateSelectionClipboard();
@@ -936,7 +725,7 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
         QClipboard *clipboard = QGuiApplication::clipboard();
         ByteString bytes;
         if (clipboard->supportsSelection() &&
-            bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
+            ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
             moveCaret(pos, false);
             insertText(bytes);
         }
@@ -982,7 +771,7 @@ QMenu *ByteMemo::createContextMenu()
     };
     const bool canPaste = [] {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        return data && (data->hasText() || data->hasFormat(QLatin1String(BytesMime)));
+        return ByteClipboard::holdsText(data);
     }();
     add(tr("&Undo"), QKeySequence::Undo, isUndoAvailable(), &ByteMemo::undo);
     add(tr("&Redo"), QKeySequence::Redo, isRedoAvailable(), &ByteMemo::redo);
@@ -1005,7 +794,7 @@ void ByteMemo::contextMenuEvent(QContextMenuEvent *event)
 
 void ByteMemo::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasText() || event->mimeData()->hasFormat(QLatin1String(BytesMime)))
+    if (ByteClipboard::holdsText(event->mimeData()))
         event->acceptProposedAction();
 }
 
@@ -1027,7 +816,7 @@ void ByteMemo::dropEvent(QDropEvent *event)
     const std::size_t pos = positionAt(event->position().toPoint());
     m_dropPosition = std::size_t(-1);
     ByteString bytes;
-    if (!bytesFromMimeData(event->mimeData(), bytes))
+    if (!ByteClipboard::bytesFromMimeData(event->mimeData(), bytes))
         return;
     event->acceptProposedAction();
     moveCaret(pos, false);

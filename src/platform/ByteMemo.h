@@ -8,6 +8,7 @@
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
 
 #include "CodePage.h"
+#include "RowLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -42,7 +43,7 @@ public:
 
     // Lines as a translator counts them: the rows (hard lines without wrapping, displayed rows with it).
     // A text that ends with a line break has no further empty line; an empty text has none.
-    std::size_t lineCount() const;
+    std::size_t lineCount() const { return m_layout.lineCount(); }
     // The bytes of line i without its line break; empty when there is no such line.
     ByteString line(std::size_t i) const;
     // Puts `bytes` in place of line i's characters (its line break stays); nothing when there is no line i.
@@ -61,13 +62,6 @@ public:
     void insertText(std::string_view bytes);
     bool isUndoAvailable() const { return !m_undo.empty(); }
     bool isRedoAvailable() const { return !m_redo.empty(); }
-
-    // Clipboard text and bytes. The platform's line breaks (LF, CR LF) become CR LF, a lone CR stays, every
-    // other character goes through CodePage ("?" when it has none). Out, CR LF becomes "\n".
-    static ByteString bytesFromClipboardText(const QString &text);
-    static QString clipboardTextFromBytes(std::string_view bytes);
-    // Bytes from dropped or pasted data; false when it holds no text.
-    static bool bytesFromMimeData(const QMimeData *data, ByteString &bytes);
 
 public slots:
     void selectAll();
@@ -118,20 +112,6 @@ private:
     void replaceSelection(std::string_view bytes, bool typing);
     void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
     void relayout();
-    void reflow(std::size_t pos, std::size_t removed, std::size_t inserted);
-    struct Scan
-    {
-        static constexpr std::size_t Unknown = std::size_t(-1);
-        std::size_t breakAt = Unknown; // first line break at or after the row being laid out
-        std::size_t spaceAt = Unknown; // first space at or after it, within its line
-    };
-    std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
-    std::size_t findBreak(std::size_t from) const;
-    std::size_t rowOf(std::size_t pos) const;
-    std::size_t rowStart(std::size_t row) const { return m_rows[row]; }
-    std::size_t rowStop(std::size_t row) const;  // end of the row's characters, before any line break
-    std::size_t rowLimit(std::size_t row) const; // last caret position that stays on the row
-    bool rowEndsWithBreak(std::size_t row) const;
     int columns() const;
     int visibleRows() const;
     void updateScrollBars();
@@ -146,13 +126,11 @@ private:
     void notifyAccessibility(bool textChanged);
     void updateSelectionClipboard();
     void restartBlink();
-    QMimeData *mimeDataFor(std::string_view bytes) const;
     void updateMetrics();
     QMenu *createContextMenu();
 
     ByteString m_text;
-    std::vector<std::size_t> m_rows{0}; // start of every row, ascending; always at least one row
-    std::size_t m_longestRow = 0;       // in cells, for sideways scrolling
+    RowLayout m_layout{m_text};
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     int m_goalColumn = -1;

@@ -1,0 +1,60 @@
+#pragma once
+// The rows of a byte text as a text area shows them. A CR LF pair ends a row (and belongs to it); with a
+// width, a longer line wraps after the last space that fits (a space may hang past the edge), otherwise at
+// the width. A text that ends with a line break has one more, empty row, where the caret can go.
+// After an edit only the rows from the one before the edit are laid out again, until a row starts where an
+// old one did: a row depends only on the text from its start on. Standard C++ only.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class RowLayout
+{
+public:
+    static constexpr std::size_t NoWrap = 0;
+
+    // Lays out `text`, which must outlive the layout and be reported through update() whenever it changes.
+    explicit RowLayout(const std::string &text) : m_text(text) {}
+
+    // Width in cells, or NoWrap; lays the text out anew.
+    void setWidth(std::size_t cells);
+    std::size_t width() const { return m_width; }
+
+    void layout();
+    // The text changed at `pos`: `removed` bytes gave way to `inserted` bytes.
+    void update(std::size_t pos, std::size_t removed, std::size_t inserted);
+
+    std::size_t count() const { return m_rows.size(); }
+    std::size_t start(std::size_t row) const { return m_rows[row]; }
+    // Past the row's line break, if it has one.
+    std::size_t end(std::size_t row) const
+    {
+        return row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
+    }
+    bool endsWithBreak(std::size_t row) const;
+    // The end of the row's characters, before any line break.
+    std::size_t stop(std::size_t row) const { return endsWithBreak(row) ? end(row) - 2 : end(row); }
+    // The last caret position that shows on the row: the end of a wrapped row is the next row's start.
+    std::size_t limit(std::size_t row) const;
+    std::size_t rowOf(std::size_t pos) const;
+    // Rows as a translator counts lines: without the empty row after a final line break.
+    std::size_t lineCount() const { return m_rows.size() - (m_rows.back() == m_text.size() ? 1 : 0); }
+    // The most cells any row needs (without wrapping).
+    std::size_t longest() const { return m_longest; }
+
+private:
+    struct Scan
+    {
+        static constexpr std::size_t Unknown = std::size_t(-1);
+        std::size_t breakAt = Unknown; // first line break at or after the row being laid out
+        std::size_t spaceAt = Unknown; // first space at or after it, within its line
+    };
+    std::size_t findBreak(std::size_t from) const;
+    std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
+
+    const std::string &m_text;
+    std::size_t m_width = NoWrap;
+    std::vector<std::size_t> m_rows{0}; // start of every row, ascending; never empty
+    std::size_t m_longest = 0;
+};
