@@ -319,6 +319,8 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
     restartBlink();
     viewport()->update();
     notifyAccessibility(false);
+    if (keepAnchor && !m_selectingByMouse)
+        updateSelectionClipboard();
 }
 
 std::size_t ByteMemo::stepLeft(std::size_t pos) const
@@ -521,6 +523,8 @@ void ByteMemo::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(caretRect().adjusted(-1, 0, 1, 0));
+    } else if (event->timerId() == m_autoScroll.timerId()) {
+        moveCaret(positionAt(m_dragPoint), true);
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
     } else {
@@ -712,11 +716,9 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
         if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
                                             QApplication::startDragDistance()) {
             const std::size_t row = m_layout.rowOf(pos);
-            const std::size_t end = row + 1 < m_layout.count() ? m_layout.start(row + 1) : m_text.size();
             m_anchor = m_layout.start(row);
-            moveCaret(end, true);
+            moveCaret(m_layout.end(row), true);
             m_tripleClick.stop();
-            updateSelectionClipboard();
             return;
         }
         m_selectingByMouse = true;
@@ -736,13 +738,20 @@ void ByteMemo::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton))
         return;
-    moveCaret(positionAt(event->position().toPoint()), true);
+    m_dragPoint = event->position().toPoint();
+    moveCaret(positionAt(m_dragPoint), true);
+    // Held outside the view, the selection goes on growing and the view scrolling.
+    if (viewport()->rect().contains(m_dragPoint))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(50, this);
 }
 
 void ByteMemo::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_selectingByMouse) {
         m_selectingByMouse = false;
+        m_autoScroll.stop();
         updateSelectionClipboard();
     }
 }
@@ -756,7 +765,6 @@ void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
     moveCaret(to, true);
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
     m_tripleClickPoint = event->position().toPoint();
-    updateSelectionClipboard();
 }
 
 // ---- Context menu and drops

@@ -146,5 +146,7 @@ private:
     QBasicTimer m_tripleClick;
     QPoint m_tripleClickPoint;
     bool m_selectingByMouse = false;
+    QBasicTimer m_autoScroll;
+    QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
 };

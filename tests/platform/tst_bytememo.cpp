@@ -221,6 +221,33 @@ private slots:
         QCOMPARE(show(memo->selectedText()), show("hello"));
     }
 
+    void tripleClickSelectsTheRow()
+    {
+        memo->setText("first line\r\nsecond");
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+        QCOMPARE(show(memo->selectedText()), show("first line\r\n"));
+    }
+
+    void draggingBelowTheViewKeepsSelectingAndScrolling()
+    {
+        ByteString text;
+        for (int i = 0; i < 100; ++i)
+            text += "line\r\n";
+        memo->setText(text);
+        const QPoint below(10, memo->viewport()->height() + 20);
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(memo->viewport(), below);
+        const int first = memo->verticalScrollBar()->value();
+        QTRY_VERIFY(memo->verticalScrollBar()->value() > first + 3); // held still, it goes on
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, below);
+        const int reached = memo->verticalScrollBar()->value();
+        QTest::qWait(150);
+        QCOMPARE(memo->verticalScrollBar()->value(), reached); // and stops on release
+        QCOMPARE(memo->anchorPosition(), 0u);
+        QVERIFY(memo->caretPosition() > std::size_t(reached) * 6);
+    }
+
     void typingReplacesSelection()
     {
         memo->setText("hello");
