@@ -39,6 +39,20 @@ bool isControl(unsigned char b)
     return b < 0x20 || b == 0x7F;
 }
 
+QString controlLabel(unsigned char b)
+{
+    switch (b) {
+    case '\r':
+        return QStringLiteral("CR");
+    case '\n':
+        return QStringLiteral("LF");
+    case '\t':
+        return QStringLiteral("HT");
+    default:
+        return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
 // Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
 // other character goes through CodePage, "?" when the set lacks it.
 std::string typedBytes(const QString &text)
@@ -464,7 +478,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
 
     QFont symbolFont = font();
     symbolFont.setBold(false);
-    symbolFont.setPixelSize(std::max(6, m_lineHeight * 3 / 5));
+    symbolFont.setPixelSize(std::max(5, m_lineHeight / 2 - 1));
 
     const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
     for (int line = area.top() / m_lineHeight; line <= lastLine; ++line) {
@@ -489,11 +503,14 @@ void ByteMemo::paintEvent(QPaintEvent *event)
             const auto b = static_cast<unsigned char>(m_text[i]);
             painter.setPen(selected ? selText : textColor);
             if (isControl(b)) {
-                // Control codes as their Unicode control pictures, small and boxed, one per cell.
+                // A control code is a small box with two stacked characters: CR, LF and HT for the
+                // common ones, the hexadecimal code for the rest. No font is needed for it.
+                const QString label = controlLabel(b);
                 painter.setFont(symbolFont);
-                const QChar symbol(b == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + b));
-                painter.drawRect(cell.adjusted(0, 1, -1, -2));
-                painter.drawText(cell.adjusted(0, 1, 0, -1), Qt::AlignCenter, QString(symbol));
+                painter.drawRect(cell.adjusted(0, 0, -1, -1));
+                const int half = m_lineHeight / 2;
+                painter.drawText(QRect(x, y + 1, m_cellWidth, half - 1), Qt::AlignCenter, label.left(1));
+                painter.drawText(QRect(x, y + half, m_cellWidth, half - 1), Qt::AlignCenter, label.mid(1, 1));
                 painter.setFont(font());
             } else if (b != ' ') {
                 painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
@@ -501,8 +518,21 @@ void ByteMemo::paintEvent(QPaintEvent *event)
         }
     }
 
-    if (focused && m_caretShown && !hasSelection())
+    if (!m_preedit.isEmpty()) {
+        const QRect at = cellRect(m_caret);
+        const QRect box(at.topLeft(), QSize(int(m_preedit.size()) * m_cellWidth, m_lineHeight));
+        painter.fillRect(box, pal.color(QPalette::Base));
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        painter.setFont(underlined);
+        painter.setPen(textColor);
+        for (qsizetype i = 0; i < m_preedit.size(); ++i)
+            painter.drawText(box.left() + int(i) * m_cellWidth, box.top() + m_ascent,
+                             QString(m_preedit.at(i)));
+        painter.setFont(font());
+    } else if (focused && m_caretShown && !hasSelection()) {
         painter.fillRect(caretRect(), textColor);
+    }
     if (m_dropPosition != std::size_t(-1))
         painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), textColor);
 }
@@ -673,6 +703,9 @@ void ByteMemo::inputMethodEvent(QInputMethodEvent *event)
     const ByteString bytes = typedBytes(event->commitString());
     if (!bytes.empty())
         insertText(bytes);
+    // What the input method is still composing shows at the caret until it commits.
+    m_preedit = event->preeditString();
+    viewport()->update();
     event->accept();
 }
 

@@ -147,6 +147,7 @@ private:
     QPoint m_tripleClickPoint;
     bool m_selectingByMouse = false;
     QBasicTimer m_autoScroll;
+    QString m_preedit; // text an input method is still composing
     QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
 };

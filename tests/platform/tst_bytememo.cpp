@@ -119,6 +119,9 @@ private slots:
         QApplication::sendEvent(memo, &euro);
         QKeyEvent han(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)));
         QApplication::sendEvent(memo, &han);
+        QInputMethodEvent composing(QStringLiteral("e"), {}); // still composing: nothing inserted yet
+        QApplication::sendEvent(memo, &composing);
+        QCOMPARE(show(memo->text()), show("\x80?"));
         QInputMethodEvent composed;
         composed.setCommitString(QString(QChar(0xE9)));
         QApplication::sendEvent(memo, &composed);
