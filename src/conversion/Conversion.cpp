@@ -57,6 +57,31 @@ constexpr std::array<std::uint8_t, 256> makeBitReversal()
 constexpr auto BitReversal = makeBitReversal();
 #endif
 
+#if defined(__SSE2__)
+// Sixteen bytes to their 128 digits: each byte is spread over eight lanes, each lane keeps one bit
+// (most significant first), and a set bit becomes '1', a clear one '0'.
+void encodeSixteen(const char *src, char *dst)
+{
+    const __m128i bits = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
+    const __m128i zeros = _mm_set1_epi8('0');
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(bytes, bytes), _mm_unpackhi_epi8(bytes, bytes)};
+    for (int p = 0; p < 2; ++p) {
+        const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[p], pairs[p]),
+                                  _mm_unpackhi_epi16(pairs[p], pairs[p])};
+        for (int q = 0; q < 2; ++q) {
+            const __m128i eights[2] = {_mm_unpacklo_epi32(quads[q], quads[q]),
+                                       _mm_unpackhi_epi32(quads[q], quads[q])};
+            for (int e = 0; e < 2; ++e) {
+                const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(eights[e], bits), bits); // 0xFF where set
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_sub_epi8(zeros, set));
+                dst += 16;
+            }
+        }
+    }
+}
+#endif
+
 // Decodes `digits` (no spaces, a multiple of 8 long) into `dst`, dropping zero groups; returns the count.
 std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
 {
@@ -97,9 +122,14 @@ ByteString EncodeDigits(std::string_view input)
     out.reserve(input.size() * 8);
     for (std::size_t done = 0; done < input.size(); done += ChunkBytes) {
         const std::size_t count = std::min(ChunkBytes, input.size() - done);
-        char *dst = chunk;
-        for (std::size_t i = 0; i < count; ++i, dst += 8)
-            std::memcpy(dst, DigitTable[static_cast<unsigned char>(input[done + i])].data(), 8);
+        const char *src = input.data() + done;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= count; i += 16)
+            encodeSixteen(src + i, chunk + i * 8);
+#endif
+        for (; i < count; ++i)
+            std::memcpy(chunk + i * 8, DigitTable[static_cast<unsigned char>(src[i])].data(), 8);
         out.append(chunk, count * 8);
     }
     return out;

@@ -43,6 +43,21 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST(Encode, LongInputMatchesBytewiseEncoding)
+{
+    // Long inputs take the wide path; every byte value, at every offset within a block, must come out as
+    // it does alone.
+    ByteString text;
+    for (int round = 0; round < 3; ++round)
+        for (int v = 0; v < 256; ++v)
+            text += static_cast<char>((v * 7 + round) & 0xFF);
+    text += "tail";
+    ByteString expected;
+    for (char c : text)
+        expected += EncodeDigits(ByteString(1, c));
+    EXPECT_EQ(EncodeDigits(text), expected);
+}
+
 TEST(Encode, StartupTextGives232Digits)
 {
     EXPECT_EQ(StartupText.size(), 29u);
