@@ -30,10 +30,12 @@ constexpr int Border = 8;
 
 QFont uiFont()
 {
-    // A sans font with the metrics the layout was drawn for; every caption fits its control at this size.
+    // A sans font close to the metrics the layout was drawn for, slightly narrowed so that every built-in
+    // and delivered caption fits its control (the tests measure this).
     QFont f(QStringLiteral("Liberation Sans"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
+    f.setStretch(96);
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "FakeDialogs.h"
 #include "FindFile.h"
+#include "HotLink.h"
 #include "ProgramFolder.h"
 #include "ZeroneApplication.h"
 #include "ZeroneTestMain.h"
@@ -314,6 +315,46 @@ private slots:
                             : property.startsWith("lines") ? qobject_cast<ByteMemo *>(component) != nullptr
                                                            : qobject_cast<QComboBox *>(component) != nullptr;
             QVERIFY2(ok, key.c_str());
+        }
+    }
+
+    void captionsFitTheirControls_data() { deliveredFilesAreSound_data(); }
+    void captionsFitTheirControls()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
+        start();
+        choose("Chosen");
+        QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
+        QTest::qWait(20);
+
+        const auto textWidth = [](const QWidget *widget, QString text) {
+            text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            return widget->fontMetrics().horizontalAdvance(text);
+        };
+        for (QObject *c : w->components()) {
+            if (auto *b = qobject_cast<QPushButton *>(c)) {
+                const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+                QVERIFY2(textWidth(b, b->text()) + icon <= b->width() - 8,
+                         qPrintable(b->objectName() + ": " + b->text()));
+            } else if (auto *g = qobject_cast<QGroupBox *>(c)) {
+                QVERIFY2(textWidth(g, g->title()) <= g->width() - 16, qPrintable(g->title()));
+            }
+        }
+        // A label grows to the right; its text must end before the control beside it (a trailing space may
+        // reach under it).
+        const std::pair<QLabel *, QWidget *> neighbours[] = {{w->Label3, w->cbInput},
+                                                             {w->Label1, w->lblnI},
+                                                             {w->Label2, w->Label4},
+                                                             {w->Label5, w->cbLang},
+                                                             {w->Label6, w->JvHotLink1}};
+        for (const auto &[label, next] : neighbours) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QString ink = label->text();
+            while (ink.endsWith(QLatin1Char(' ')))
+                ink.chop(1);
+            QVERIFY2(label->x() + label->margin() + textWidth(label, ink) < next->x(),
+                     qPrintable(label->objectName() + ": " + label->text()));
         }
     }
 
