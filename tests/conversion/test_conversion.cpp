@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "Conversion.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"empty", "", ""}, Case{"zero byte", ByteString(1, '\0'), "00000000"},
                     Case{"top bit first", "\xFF\x80\x01", "111111111000000000000001"},
                     Case{"space is a byte too", " ", "00100000"}),
-    [](const auto &info) {
-        std::string n = info.param.name;
-        for (char &c : n)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    CaseName());
 
 TEST(Encode, LongInputMatchesBytewiseEncoding)
 {
@@ -111,13 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"empty", KindBinary, "", ""}, DecodeCase{"only spaces", KindBinary, "   ", ""},
                     DecodeCase{"no kind decodes", -1, "0100100001101001", "Hi"},
                     DecodeCase{"no kind, bad length", -1, "0", nullopt}),
-    [](const auto &info) {
-        std::string n = info.param.name;
-        for (char &c : n)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    CaseName());
 
 TEST(Decode, LongInputTakesBothPathsAlike)
 {

@@ -62,14 +62,19 @@ paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256)
 input_area=(124 139); copy_btn=(333 258); kind=(104 36)
 clipboard() { xclip -selection clipboard -o 2> /dev/null; }
 
+# Clears the input area, types Hi, converts, copies, and expects the digits on the outside clipboard.
+convert_hi() {
+    click "${clear_btn[@]}"
+    click "${input_area[@]}"
+    xdotool type --delay 50 "Hi"
+    click "${convert_btn[@]}"
+    click "${copy_btn[@]}"
+    got=$(clipboard)
+    [[ "$got" == "0100100001101001" ]] || fail "clipboard after encoding Hi ($1): '$got'"
+}
+
 step "type Hi after clearing, Convert, Copy"
-click "${clear_btn[@]}"
-click "${input_area[@]}"
-xdotool type --delay 50 "Hi"
-click "${convert_btn[@]}"
-click "${copy_btn[@]}"
-got=$(clipboard)
-[[ "$got" == "0100100001101001" ]] || fail "clipboard after encoding: '$got'"
+convert_hi "in English"
 
 step "paste digits from outside, choose Binary, Convert, Copy"
 printf '01001000 01101001' | xclip -selection clipboard -i
@@ -139,13 +144,7 @@ sleep 0.5
 click "${kind[@]}"
 xdotool key Home Return      # the translated file replaced the selected kind; pick "Text" again
 sleep 0.3
-click "${clear_btn[@]}"
-click "${input_area[@]}"
-xdotool type --delay 50 "Hi"
-click "${convert_btn[@]}"
-click "${copy_btn[@]}"
-got=$(clipboard)
-[[ "$got" == "0100100001101001" ]] || fail "clipboard after converting in German: '$got'"
+convert_hi "in German"
 
 step "in German, Alt+C no longer closes and Alt+B (Beenden) does"
 click "${input_area[@]}"

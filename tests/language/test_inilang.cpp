@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "IniLang.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty file", "", "frmMain", "k", "<none>"},
         Case{"empty section name", "[]\r\nk=v\r\n", "", "k", "v"},
         Case{"8-bit bytes kept", S + "k=Sch\xF6n \x80\r\n", "frmMain", "k", "Sch\xF6n \x80"}),
-    [](const auto &info) {
-        std::string n = info.param.name;
-        for (char &c : n)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    CaseName());
 
 TEST(LanguageFile, FoldIsTheCallersComparison)
 {

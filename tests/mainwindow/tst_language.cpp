@@ -4,8 +4,8 @@
 #include "FakeDialogs.h"
 #include "HotLink.h"
 #include "ProgramFolder.h"
+#include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QComboBox>
@@ -44,11 +44,7 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        w = std::make_unique<TfrmMain>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->activateWindow();
-        QTRY_VERIFY(w->isActiveWindow());
+        openWindow(w);
     }
     void cleanup()
     {

@@ -5,8 +5,8 @@
 #include "FindFile.h"
 #include "HotLink.h"
 #include "ProgramFolder.h"
+#include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QAbstractItemView>
@@ -359,12 +359,7 @@ private slots:
     }
 
 private:
-    void start()
-    {
-        w = std::make_unique<TfrmMain>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    }
+    void start() { openWindow(w); }
     void choose(const QString &item)
     {
         const int index = w->cbLang->findText(item, Qt::MatchExactly);

@@ -1,8 +1,8 @@
 #include "ByteMemo.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
+#include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QClipboard>
@@ -41,11 +41,7 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        w = std::make_unique<TfrmMain>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->activateWindow();
-        QTRY_VERIFY(w->isActiveWindow());
+        openWindow(w);
     }
     void cleanup()
     {

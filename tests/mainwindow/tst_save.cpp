@@ -1,7 +1,7 @@
 #include "ByteMemo.h"
 #include "FakeDialogs.h"
+#include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "ZeroneTestMain.h"
 #include "frmMainUnit.h"
 
 #include <QDir>
@@ -46,9 +46,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         dialogs = std::make_unique<FakeDialogs>();
-        w = std::make_unique<TfrmMain>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWindow(w);
     }
     void cleanup()
     {

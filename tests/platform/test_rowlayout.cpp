@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "RowLayout.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"long word breaks anywhere", "aaaaaaa b", 3, {"aaa", "aaa", "a b"}},
                     Case{"hanging space takes the line break along", "aaaa \r\nb", 4, {"aaaa \r\n", "b"}},
                     Case{"wrapping stays inside a line", "ab\r\ncdefg", 3, {"ab\r\n", "cde", "fg"}}),
-    [](const auto &info) {
-        std::string n = info.param.name;
-        for (char &c : n)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+    CaseName());
 
 TEST(RowLayout, LinesAndCaretLimits)
 {
