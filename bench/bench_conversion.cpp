@@ -1,6 +1,9 @@
 // Times EncodeDigits and DecodeDigits on a file's bytes, in memory, and writes both results so a script
 // can compare them with other tools. Usage: bench_conversion TEXT DIGITS_OUT TEXT_OUT [repeats]
-// Prints "encode_seconds S" and "decode_seconds S": the median of the repeats.
+// Prints the median of the repeats, in seconds, of:
+//   encode_seconds        encoding into the previous result's storage, as the window's Convert does
+//   encode_fresh_seconds  encoding into a new string (every page of the result touched for the first time)
+//   decode_seconds        decoding into a new string
 
 #include "Conversion.h"
 
@@ -49,10 +52,12 @@ int main(int argc, char **argv)
     const int repeats = argc > 4 ? std::atoi(argv[4]) : 5;
     const ByteString text = readFile(argv[1]);
     ByteString digits, decoded;
-    const double encode = medianSeconds(repeats, [&] { digits = EncodeDigits(text); });
+    const double fresh = medianSeconds(repeats, [&] { digits = EncodeDigits(text); });
+    const double encode = medianSeconds(repeats, [&] { EncodeDigits(text, digits); });
     const double decode = medianSeconds(repeats, [&] { decoded = DecodeDigits(digits).value_or(""); });
     writeFile(argv[2], digits);
     writeFile(argv[3], decoded);
-    std::printf("encode_seconds %.6f\ndecode_seconds %.6f\n", encode, decode);
+    std::printf("encode_seconds %.6f\nencode_fresh_seconds %.6f\ndecode_seconds %.6f\n", encode, fresh,
+                decode);
     return decoded == text ? 0 : 1;
 }

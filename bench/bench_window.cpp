@@ -1,5 +1,6 @@
 // The window offscreen: 1,000,000 bytes of text encoded, and 8,000,000 digits decoded, each from the click
-// on Convert until the output area has painted.
+// on Convert until the output area has painted. The first Convert into an empty output area, and the
+// median of five more (each writing into the storage of the result before it).
 
 #include "ByteMemo.h"
 #include "ZeroneApplication.h"
@@ -17,10 +18,17 @@
 
 namespace {
 
-double convertMs(TfrmMain &w, std::string input, int kind)
+struct Timing
 {
+    double first;
+    double again;
+};
+
+Timing convertMs(TfrmMain &w, std::string input, int kind)
+{
+    w.memOutput->clear();
     std::vector<double> runs;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         w.memInput->setText(input);
         w.cbInput->setCurrentIndex(kind);
         QElapsedTimer t;
@@ -29,8 +37,10 @@ double convertMs(TfrmMain &w, std::string input, int kind)
         w.memOutput->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    const double first = runs.front();
+    runs.erase(runs.begin());
     std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return {first, runs[runs.size() / 2]};
 }
 
 } // namespace
@@ -48,11 +58,13 @@ int main(int argc, char **argv)
     std::string text(1'000'000, ' ');
     for (char &c : text)
         c = char(printable(rng));
-    const double encode = convertMs(w, text, 0);
+    const Timing encode = convertMs(w, text, 0);
     std::string digits(8'000'000, '0');
     for (char &c : digits)
         c = rng() & 1 ? '1' : '0';
-    const double decode = convertMs(w, digits, 1);
-    std::printf("convert 1 MB text: %.0f ms; decode 8 MB digits: %.0f ms\n", encode, decode);
+    const Timing decode = convertMs(w, digits, 1);
+    std::printf(
+        "convert 1 MB text: first %.1f ms, again %.1f ms; decode 8 MB digits: first %.1f ms, again %.1f ms\n",
+        encode.first, encode.again, decode.first, decode.again);
     return 0;
 }

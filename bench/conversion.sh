@@ -18,6 +18,7 @@ bytes=$(stat -c %s "$work/text")
 
 ours=$("$build/bench/bench_conversion" "$work/text" "$work/ours.digits" "$work/ours.text" $repeats)
 ours_enc=$(awk '$1 == "encode_seconds" { print $2 }' <<< "$ours")
+ours_fresh=$(awk '$1 == "encode_fresh_seconds" { print $2 }' <<< "$ours")
 ours_dec=$(awk '$1 == "decode_seconds" { print $2 }' <<< "$ours")
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -35,7 +36,11 @@ theirs_dec=$(for _ in $(seq $repeats); do timeit sh -c "basenc --base2msbf -d < 
 
 mbps() { calc "$bytes / 1048576 / $1"; }
 printf '%s MB of text, median of %d runs\n' "$mb" $repeats
+# Convert writes into the storage of the output it replaces, so "encode" reuses the previous result's
+# memory, as basenc reuses its buffer; "fresh" also pays for first touching every page of a new result.
 printf 'encode: zerone %8.1f MB/s   basenc %8.1f MB/s\n' "$(mbps "$ours_enc")" "$(mbps "$theirs_enc")"
+printf 'encode into a fresh string: zerone %8.1f MB/s (%.1f× basenc)\n' "$(mbps "$ours_fresh")" \
+    "$(calc "$theirs_enc / $ours_fresh")"
 printf 'decode: zerone %8.1f MB/s   basenc %8.1f MB/s\n' "$(mbps "$ours_dec")" "$(mbps "$theirs_dec")"
 printf 'encode %.1f× basenc, decode %.1f× basenc\n' "$(calc "$theirs_enc / $ours_enc")" \
     "$(calc "$theirs_dec / $ours_dec")"

@@ -110,6 +110,25 @@ std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
     return written;
 }
 
+// Writes the digits of `count` bytes from `src` to `dst`.
+void encodeInto(const char *src, std::size_t count, char *dst)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16)
+        encodeSixteen(src + i, dst + i * 8);
+#endif
+    for (; i < count; ++i)
+        std::memcpy(dst + i * 8, DigitTable[static_cast<unsigned char>(src[i])].data(), 8);
+}
+
+bool overlaps(std::string_view input, const ByteString &out)
+{
+    const auto inBegin = reinterpret_cast<std::uintptr_t>(input.data());
+    const auto outBegin = reinterpret_cast<std::uintptr_t>(out.data());
+    return inBegin < outBegin + out.capacity() + 1 && outBegin < inBegin + input.size();
+}
+
 } // namespace
 
 ByteString EncodeDigits(std::string_view input)
@@ -122,17 +141,25 @@ ByteString EncodeDigits(std::string_view input)
     out.reserve(input.size() * 8);
     for (std::size_t done = 0; done < input.size(); done += ChunkBytes) {
         const std::size_t count = std::min(ChunkBytes, input.size() - done);
-        const char *src = input.data() + done;
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= count; i += 16)
-            encodeSixteen(src + i, chunk + i * 8);
-#endif
-        for (; i < count; ++i)
-            std::memcpy(chunk + i * 8, DigitTable[static_cast<unsigned char>(src[i])].data(), 8);
+        encodeInto(input.data() + done, count, chunk);
         out.append(chunk, count * 8);
     }
     return out;
+}
+
+void EncodeDigits(std::string_view input, ByteString &out)
+{
+    // Storage far larger than the result is given back rather than kept.
+    constexpr std::size_t KeptSlack = std::size_t{1} << 20;
+    const std::size_t needed = input.size() * 8;
+    const bool fits = needed <= out.capacity() && out.capacity() - needed <= std::max(needed, KeptSlack);
+    if (!fits || overlaps(input, out)) {
+        ByteString fresh = EncodeDigits(input);
+        out.swap(fresh);
+        return;
+    }
+    out.resize(needed); // within capacity: cannot fail, and fills only what the old content did not cover
+    encodeInto(input.data(), input.size(), out.data());
 }
 
 std::optional<ByteString> DecodeDigits(std::string_view input)
@@ -178,9 +205,19 @@ std::int32_t BinToInt(std::string_view digits)
     return static_cast<std::int32_t>(value);
 }
 
+void ConvertText(int kind, std::string_view input, ByteString &out)
+{
+    if (kind == KindText) {
+        EncodeDigits(input, out);
+        return;
+    }
+    ByteString decoded = DecodeDigits(input).value_or(ByteString{});
+    out.swap(decoded);
+}
+
 ByteString ConvertText(int kind, std::string_view input)
 {
-    if (kind == KindText)
-        return EncodeDigits(input);
-    return DecodeDigits(input).value_or(ByteString{});
+    ByteString out;
+    ConvertText(kind, input, out);
+    return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Text <-> binary digits. Every byte of a text is eight digits "0"/"1", most significant first.
-// Pure functions over bytes: no allocation per character, no state, no failures.
+// Pure functions over bytes: no allocation per character, no state, no failures but running out of memory.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,11 @@ constexpr int KindBinary = 1;
 // Every byte of `input`, line-break bytes included, as 8 digits. Result length is 8 * input.size().
 ByteString EncodeDigits(std::string_view input);
 
+// The same, written into `out` in place of its content. Storage `out` already has is reused when it is
+// large enough (and not far too large), so converting again touches no fresh memory. Either `out` then
+// holds the whole result, or (when memory runs out) it is left as it was. `input` may view `out` itself.
+void EncodeDigits(std::string_view input, ByteString &out);
+
 // Spaces (code 32, and only those) are removed first. If what remains is not a multiple of 8 long there is
 // no result. Otherwise each group of 8 becomes the byte BinToInt gives it; groups of value 0 add nothing.
 // Every character but "1" reads as a zero bit.
@@ -28,3 +33,5 @@ std::int32_t BinToInt(std::string_view digits);
 // What Convert puts into the output area: the encoding for KindText, otherwise the decoding (empty when
 // there is none).
 ByteString ConvertText(int kind, std::string_view input);
+// The same, into `out` as EncodeDigits does.
+void ConvertText(int kind, std::string_view input, ByteString &out);

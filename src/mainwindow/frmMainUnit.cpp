@@ -239,8 +239,11 @@ void TfrmMain::memOutputChange()
 
 void TfrmMain::Button1Click()
 {
-    memOutput->clear();
-    memOutput->setText(ConvertText(cbInput->currentIndex(), memInput->text()));
+    // The output area is emptied first, as its counter shows; the result then goes into the storage it
+    // held, so converting again writes to memory already in use instead of fresh pages.
+    ByteString output = memOutput->takeText();
+    ConvertText(cbInput->currentIndex(), memInput->text(), output);
+    memOutput->setText(std::move(output));
 }
 
 void TfrmMain::Button3Click()

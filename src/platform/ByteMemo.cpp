@@ -85,7 +85,20 @@ ByteMemo::~ByteMemo() = default;
 
 void ByteMemo::setText(ByteString bytes)
 {
-    m_text = std::move(bytes);
+    m_text.swap(bytes); // the old content goes with `bytes`: an emptied area keeps no storage
+    contentReplaced();
+}
+
+ByteMemo::ByteString ByteMemo::takeText()
+{
+    ByteString taken;
+    taken.swap(m_text);
+    contentReplaced();
+    return taken;
+}
+
+void ByteMemo::contentReplaced()
+{
     m_undo.clear();
     m_redo.clear();
     m_caret = m_anchor = 0;

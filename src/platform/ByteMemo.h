@@ -34,6 +34,8 @@ public:
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
     void clear() { setText({}); }
+    // Empties the area as clear() does and hands over the content with its storage, for reuse.
+    ByteString takeText();
 
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap);
@@ -111,6 +113,7 @@ private:
     void replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing);
     void replaceSelection(std::string_view bytes, bool typing);
     void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
+    void contentReplaced();
     void relayout();
     int columns() const;
     int visibleRows() const;

@@ -27,6 +27,9 @@ class Encode : public testing::TestWithParam<Case>
 TEST_P(Encode, GivesEightDigitsPerByte)
 {
     EXPECT_EQ(ConvertText(KindText, GetParam().input), GetParam().expected);
+    ByteString out = "stale content";
+    ConvertText(KindText, GetParam().input, out);
+    EXPECT_EQ(out, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +84,9 @@ TEST_P(Decode, ReadsGroupsOfEight)
     const auto &c = GetParam();
     EXPECT_EQ(DecodeDigits(c.input), c.expected);
     EXPECT_EQ(ConvertText(c.kind, c.input), c.expected.value_or(ByteString{}));
+    ByteString out = "stale content that is longer than any result here";
+    ConvertText(c.kind, c.input, out);
+    EXPECT_EQ(out, c.expected.value_or(ByteString{}));
 }
 
 using std::nullopt;
@@ -121,6 +127,35 @@ TEST(Decode, LongInputTakesBothPathsAlike)
     ASSERT_TRUE(fast.has_value());
     EXPECT_EQ(fast->size(), 255u);
     EXPECT_EQ(DecodeDigits(spaced), fast);
+}
+
+TEST(EncodeInto, ReusesStorageThatFitsAndGivesBackWhatIsFarTooLarge)
+{
+    const ByteString text(1000, 'Z');
+    const ByteString expected = EncodeDigits(text);
+
+    ByteString previous = EncodeDigits(text); // converting the same text again
+    const char *storage = previous.data();
+    EncodeDigits(text, previous);
+    EXPECT_EQ(previous, expected);
+    EXPECT_EQ(previous.data(), storage);
+
+    ByteString shorter = "01";
+    shorter.reserve(expected.size() + 100); // grows within its storage
+    storage = shorter.data();
+    EncodeDigits(text, shorter);
+    EXPECT_EQ(shorter, expected);
+    EXPECT_EQ(shorter.data(), storage);
+
+    ByteString huge(std::size_t{16} << 20, '1');
+    EncodeDigits(text, huge);
+    EXPECT_EQ(huge, expected);
+    EXPECT_LT(huge.capacity(), std::size_t{2} << 20);
+
+    ByteString self = text; // the input is a view of the output's own bytes
+    self.reserve(expected.size());
+    EncodeDigits(self, self);
+    EXPECT_EQ(self, expected);
 }
 
 TEST(BinToInt, Weights)

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using ByteString = std::string;
 Q_DECLARE_METATYPE(ByteString)
@@ -119,9 +120,16 @@ private slots:
         w->memOutput->setText("previous output");
         w->memInput->setText(input);
         w->cbInput->setCurrentIndex(kind);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(show(w->memOutput->text()), show(output));
-        QCOMPARE(w->Label4->text(), QString::number(output.size()));
+        for (int round = 0; round < 2; ++round) { // the second Convert writes into the first one's result
+            std::vector<std::size_t> sizesSeen;   // the output area is emptied first, then filled
+            const auto watch =
+                connect(w->memOutput, &ByteMemo::changed, [&] { sizesSeen.push_back(w->memOutput->size()); });
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            disconnect(watch);
+            QCOMPARE(sizesSeen, (std::vector<std::size_t>{0, output.size()}));
+            QCOMPARE(show(w->memOutput->text()), show(output));
+            QCOMPARE(w->Label4->text(), QString::number(output.size()));
+        }
     }
 
     void countersFollowEveryChange()
