@@ -1,6 +1,6 @@
 // The window offscreen: 1,000,000 bytes of text encoded, and 8,000,000 digits decoded, each from the click
 // on Convert until the output area has painted. The first Convert into an empty output area, and the
-// median of five more (each writing into the storage of the result before it).
+// median of five more (each writing into the storage of the result before it). Then 50 MB of text.
 
 #include "ByteMemo.h"
 #include "ZeroneApplication.h"
@@ -66,5 +66,8 @@ int main(int argc, char **argv)
     std::printf(
         "convert 1 MB text: first %.1f ms, again %.1f ms; decode 8 MB digits: first %.1f ms, again %.1f ms\n",
         encode.first, encode.again, decode.first, decode.again);
+    text.resize(50'000'000, 'x');
+    const Timing large = convertMs(w, text, 0);
+    std::printf("convert 50 MB text: first %.0f ms, again %.0f ms\n", large.first, large.again);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "FindFile.h"
 #include "FlatStyle.h"
 #include "HotLink.h"
+#include "LargeBuffer.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 
@@ -240,9 +241,13 @@ void TfrmMain::memOutputChange()
 void TfrmMain::Button1Click()
 {
     // The output area is emptied first, as its counter shows; the result then goes into the storage it
-    // held, so converting again writes to memory already in use instead of fresh pages.
+    // held, so converting again writes to memory already in use instead of fresh pages. Encoding makes
+    // eight times the input, so that storage is made ready for it first.
+    const int kind = cbInput->currentIndex();
     ByteString output = memOutput->takeText();
-    ConvertText(cbInput->currentIndex(), memInput->text(), output);
+    if (kind == KindText)
+        ReserveLarge(output, memInput->size() * 8);
+    ConvertText(kind, memInput->text(), output);
     memOutput->setText(std::move(output));
 }
 
