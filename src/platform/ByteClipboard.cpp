@@ -44,38 +44,44 @@ namespace ByteClipboard {
 
 std::string bytesFromText(const QString &text)
 {
-    std::string bytes;
-    bytes.reserve(std::size_t(text.size()));
+    // Written straight into place: a line feed can become two bytes, nothing becomes more.
     const qsizetype n = text.size();
+    const QChar *in = text.constData();
+    std::string bytes(std::size_t(n) * 2, '\0');
+    char *out = bytes.data();
+    std::size_t written = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n')) {
-            bytes += "\r\n";
-        } else if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-            bytes += "\r\n";
-            ++i;
-        } else if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            bytes += '?'; // outside the BMP, so outside the set
+        const char16_t c = in[i].unicode();
+        if (c == u'\n' || (c == u'\r' && i + 1 < n && in[i + 1] == QLatin1Char('\n'))) {
+            out[written++] = '\r';
+            out[written++] = '\n';
+            i += c == u'\r';
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate()) {
+            out[written++] = '?'; // outside the BMP, so outside the set
             ++i;
         } else {
-            bytes += static_cast<char>(CodePage::toByte(c.unicode()));
+            out[written++] = static_cast<char>(CodePage::toByte(c));
         }
     }
+    bytes.resize(written);
+    bytes.shrink_to_fit();
     return bytes;
 }
 
 QString textFromBytes(std::string_view bytes)
 {
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    qsizetype written = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            text += QLatin1Char('\n');
+            out[written++] = QLatin1Char('\n');
             ++i;
         } else {
-            text += QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
+            out[written++] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
         }
     }
+    text.truncate(written);
     return text;
 }
 
@@ -94,9 +100,9 @@ bool bytesFromMimeData(const QMimeData *data, std::string &bytes)
     return true;
 }
 
-QMimeData *mimeData(std::string_view bytes)
+QMimeData *mimeData(std::string bytes)
 {
-    return new ByteMimeData(std::string(bytes));
+    return new ByteMimeData(std::move(bytes));
 }
 
 bool holdsText(const QMimeData *data)

@@ -16,7 +16,7 @@ std::string bytesFromText(const QString &text);
 QString textFromBytes(std::string_view bytes);
 
 // Clipboard data for `bytes`; its text is made only when something asks for it.
-QMimeData *mimeData(std::string_view bytes);
+QMimeData *mimeData(std::string bytes);
 // True when `data` holds text (or bytes) to paste or drop.
 bool holdsText(const QMimeData *data);
 // The bytes `data` holds; false when it is null or holds no text.

@@ -87,6 +87,7 @@ void ByteMemo::setText(ByteString bytes)
 {
     m_text.swap(bytes); // the old content goes with `bytes`: an emptied area keeps no storage
     contentReplaced();
+    m_layout.shrink();
 }
 
 ByteMemo::ByteString ByteMemo::takeText()
@@ -240,6 +241,7 @@ void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_v
 {
     m_text.replace(pos, removeCount, bytes.data(), bytes.size());
     m_layout.update(pos, removeCount, bytes.size());
+    m_layout.shrink();
     updateScrollBars();
     viewport()->update();
     notifyAccessibility(true);

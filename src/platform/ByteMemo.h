@@ -34,7 +34,8 @@ public:
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
     void clear() { setText({}); }
-    // Empties the area as clear() does and hands over the content with its storage, for reuse.
+    // Empties the area as clear() does and hands over the content with its storage, for reuse; the
+    // area keeps the storage of its rows for the content that comes back with setText().
     ByteString takeText();
 
     bool wordWrap() const { return m_wrap; }

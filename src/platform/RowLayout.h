@@ -21,7 +21,10 @@ public:
     void setWidth(std::size_t cells);
     std::size_t width() const { return m_width; }
 
+    // Lays the text out anew, in the storage the rows had.
     void layout();
+    // Gives back storage far larger than the rows need.
+    void shrink();
     // The text changed at `pos`: `removed` bytes gave way to `inserted` bytes.
     void update(std::size_t pos, std::size_t removed, std::size_t inserted);
 
@@ -52,6 +55,10 @@ private:
     };
     std::size_t findBreak(std::size_t from) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
+    std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, std::vector<std::size_t> &rows,
+                        std::size_t firstOld = 0, std::ptrdiff_t delta = 0, std::size_t oldEdge = 0) const;
+    void measureLongest();
+    std::size_t expectedRows() const;
 
     const std::string &m_text;
     std::size_t m_width = NoWrap;

@@ -87,6 +87,8 @@ TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
                 inserted += alphabet[rng() % alphabet.size()];
             text.replace(pos, removed, inserted);
             layout.update(pos, removed, inserted.size());
+            if (step % 50 == 49)
+                layout.layout(); // anew, in the storage of the layout before
 
             RowLayout fresh(text);
             fresh.setWidth(width);

@@ -288,6 +288,8 @@ private slots:
         QTest::newRow("characters of the set")
             << QStringLiteral("\u20AC\u00FF\u00A0") << ByteString("\x80\xFF\xA0");
         QTest::newRow("outside the set") << QStringLiteral("\u4E2D\U0001F600") << ByteString("??");
+        QTest::newRow("breaks at both ends") << QStringLiteral("\nab\r") << ByteString("\r\nab\r");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << ByteString("?");
     }
     void pasteConvertsLineBreaks()
     {
@@ -315,10 +317,10 @@ private slots:
 
     void copyGivesPlatformLineBreaks()
     {
-        memo->setText("a\r\nb\r\x80");
+        memo->setText("a\r\nb\r\x80\r");
         memo->selectAll();
         key(memo, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb\r\u20AC"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb\r\u20AC\r"));
         QVERIFY(memo->hasSelection());
     }
 
