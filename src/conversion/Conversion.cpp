@@ -122,6 +122,7 @@ void encodeInto(const char *src, std::size_t count, char *dst)
         std::memcpy(dst + i * 8, DigitTable[static_cast<unsigned char>(src[i])].data(), 8);
 }
 
+// True when `input` lies, even partly, in the storage of `out`.
 bool overlaps(std::string_view input, const ByteString &out)
 {
     const auto inBegin = reinterpret_cast<std::uintptr_t>(input.data());

@@ -1,0 +1,60 @@
+// libFuzzer target for the conversion: any bytes encode to eight digits each and decode back (zero bytes
+// dropped), and any bytes read as digits decode exactly as a plain group-by-group reading does.
+#include "Conversion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+// The rules without any speed: spaces out, groups of eight, a group of value 0 adds nothing.
+std::optional<ByteString> plainDecode(std::string_view input)
+{
+    ByteString digits;
+    for (char c : input)
+        if (c != ' ')
+            digits += c;
+    if (digits.size() % 8 != 0)
+        return std::nullopt;
+    ByteString out;
+    for (std::size_t i = 0; i < digits.size(); i += 8)
+        if (const auto value = BinToInt(std::string_view(digits).substr(i, 8)); value != 0)
+            out += static_cast<char>(value);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+
+    const ByteString digits = EncodeDigits(bytes);
+    check(digits.size() == 8 * size);
+    check(digits.find_first_not_of("01") == ByteString::npos);
+    ByteString withoutZeros;
+    for (char c : bytes)
+        if (c != '\0')
+            withoutZeros += c;
+    check(DecodeDigits(digits) == withoutZeros);
+
+    // Into storage that held something else, of every size relation the fuzzer finds.
+    ByteString reused(bytes.substr(0, size / 2));
+    reused.reserve(size * 8 + size % 97);
+    EncodeDigits(bytes, reused);
+    check(reused == digits);
+
+    check(DecodeDigits(bytes) == plainDecode(bytes));
+    check(DecodeDigits(digits.substr(0, digits.size() / 2)) ==
+          plainDecode(digits.substr(0, digits.size() / 2)));
+    return 0;
+}
