@@ -2,9 +2,11 @@
 // Shared by the window tests: main() with the program's own application object (whose event delivery is
 // the general error handler), and opening the window as the program does.
 
+#include "FakeDialogs.h"
 #include "ZeroneApplication.h"
 #include "frmMainUnit.h"
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
 
@@ -16,6 +18,15 @@ inline void openWindow(std::unique_ptr<TfrmMain> &window)
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     QTRY_VERIFY(window->isActiveWindow());
+}
+
+// Closes the window (when open), then takes the prepared dialogs away; the calling test fails if any
+// top-level window is left behind.
+inline void closeWindow(std::unique_ptr<TfrmMain> &window, std::unique_ptr<FakeDialogs> &dialogs)
+{
+    window.reset();
+    dialogs.reset();
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
 #define ZERONE_TEST_MAIN(TestClass)                                                                          \

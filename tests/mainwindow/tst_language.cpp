@@ -46,12 +46,7 @@ private slots:
         dialogs = std::make_unique<FakeDialogs>();
         openWindow(w);
     }
-    void cleanup()
-    {
-        w.reset();
-        dialogs.reset();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void cleanup() { closeWindow(w, dialogs); }
 
     void captionsAndHints()
     {

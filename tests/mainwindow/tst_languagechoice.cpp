@@ -72,10 +72,8 @@ private slots:
     }
     void cleanup()
     {
-        w.reset();
-        dialogs.reset();
         ProgramFolder::setOverride({});
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        closeWindow(w, dialogs);
     }
 
     void chooserListing_data()

@@ -48,8 +48,7 @@ private slots:
     {
         w.reset();
         QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join(QLatin1Char('\n'))));
-        dialogs.reset();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        closeWindow(w, dialogs);
     }
 
     void startUpState()

@@ -50,9 +50,7 @@ private slots:
     }
     void cleanup()
     {
-        w.reset();
-        dialogs.reset();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        closeWindow(w, dialogs);
         // No temporary file is ever left beside the target.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : left)
