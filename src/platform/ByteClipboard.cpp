@@ -44,10 +44,10 @@ namespace ByteClipboard {
 
 std::string bytesFromText(const QString &text)
 {
-    // Written straight into place: a line feed can become two bytes, nothing becomes more.
+    // Written straight into place: only a line feed can become two bytes.
     const qsizetype n = text.size();
     const QChar *in = text.constData();
-    std::string bytes(std::size_t(n) * 2, '\0');
+    std::string bytes(std::size_t(n + text.count(QLatin1Char('\n'))), '\0');
     char *out = bytes.data();
     std::size_t written = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -64,7 +64,6 @@ std::string bytesFromText(const QString &text)
         }
     }
     bytes.resize(written);
-    bytes.shrink_to_fit();
     return bytes;
 }
 
