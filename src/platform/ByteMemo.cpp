@@ -86,7 +86,7 @@ ByteMemo::~ByteMemo() = default;
 void ByteMemo::setText(ByteString bytes)
 {
     m_text.swap(bytes); // the old content goes with `bytes`: an emptied area keeps no storage
-    contentReplaced();
+    contentReplaced(bytes);
     m_layout.shrink();
 }
 
@@ -94,11 +94,11 @@ ByteMemo::ByteString ByteMemo::takeText()
 {
     ByteString taken;
     taken.swap(m_text);
-    contentReplaced();
+    contentReplaced(taken);
     return taken;
 }
 
-void ByteMemo::contentReplaced()
+void ByteMemo::contentReplaced(std::string_view old)
 {
     m_undo.clear();
     m_redo.clear();
@@ -108,7 +108,8 @@ void ByteMemo::contentReplaced()
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    notifyAccessibility(true);
+    ByteMemoAccessible::textChanged(this, 0, old, m_text);
+    notifyCaret();
     emit changed();
 }
 
@@ -144,6 +145,7 @@ void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
     // Never leave the caret inside a line break.
     if (m_caret > 0 && isBreakAt(m_text, m_caret - 1))
         m_caret = m_anchor = m_caret - 1;
+    notifyCaret();
     emit changed();
 }
 
@@ -239,12 +241,16 @@ void ByteMemo::scrollContentsBy(int, int)
 
 void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes)
 {
+    // What a screen reader is told was removed, kept only while one listens.
+    const ByteString removed =
+        QAccessible::isActive() ? m_text.substr(pos, std::min(removeCount, ByteMemoAccessible::MaxEventText))
+                                : ByteString();
     m_text.replace(pos, removeCount, bytes.data(), bytes.size());
     m_layout.update(pos, removeCount, bytes.size());
     m_layout.shrink();
     updateScrollBars();
     viewport()->update();
-    notifyAccessibility(true);
+    ByteMemoAccessible::textChanged(this, pos, removed, std::string_view(m_text).substr(pos, bytes.size()));
 }
 
 void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing)
@@ -265,6 +271,7 @@ void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_vie
     m_goalColumn = -1;
     ensureCaretVisible();
     restartBlink();
+    notifyCaret();
     emit changed();
 }
 
@@ -297,6 +304,7 @@ void ByteMemo::undo()
     m_redo.push_back(std::move(edit));
     m_goalColumn = -1;
     ensureCaretVisible();
+    notifyCaret();
     emit changed();
 }
 
@@ -312,6 +320,7 @@ void ByteMemo::redo()
     m_undo.push_back(std::move(edit));
     m_goalColumn = -1;
     ensureCaretVisible();
+    notifyCaret();
     emit changed();
 }
 
@@ -328,6 +337,7 @@ void ByteMemo::selectAll()
     ensureCaretVisible();
     updateSelectionClipboard();
     viewport()->update();
+    notifyCaret();
 }
 
 void ByteMemo::setCaretPosition(std::size_t pos, bool keepAnchor)
@@ -347,7 +357,7 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
-    notifyAccessibility(false);
+    notifyCaret();
     if (keepAnchor && !m_selectingByMouse)
         updateSelectionClipboard();
 }
@@ -463,16 +473,16 @@ QRect ByteMemo::cellRect(std::size_t pos) const
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
 }
 
-void ByteMemo::notifyAccessibility(bool textChanged)
+void ByteMemo::notifyCaret()
 {
     if (!QAccessible::isActive())
         return;
-    if (textChanged) {
-        QAccessibleEvent event(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&event);
-    }
-    QAccessibleTextCursorEvent cursor(this, int(std::min<std::size_t>(m_caret, INT_MAX)));
-    QAccessible::updateAccessibility(&cursor);
+    const std::pair selection{std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)};
+    const bool bothEmpty =
+        selection.first == selection.second && m_reportedSelection.first == m_reportedSelection.second;
+    const bool changed = selection != m_reportedSelection && !bothEmpty;
+    m_reportedSelection = selection;
+    ByteMemoAccessible::caretMoved(this, m_caret, selection.first, selection.second, changed);
 }
 
 void ByteMemo::paintEvent(QPaintEvent *event)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -114,7 +115,7 @@ private:
     void replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing);
     void replaceSelection(std::string_view bytes, bool typing);
     void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
-    void contentReplaced();
+    void contentReplaced(std::string_view old);
     void relayout();
     int columns() const;
     int visibleRows() const;
@@ -127,7 +128,7 @@ private:
     std::size_t wordRight(std::size_t pos) const;
     std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
     QRect caretRect() const { return cellRect(m_caret).adjusted(0, 0, 2 - m_cellWidth, 0); }
-    void notifyAccessibility(bool textChanged);
+    void notifyCaret();
     void updateSelectionClipboard();
     void restartBlink();
     void updateMetrics();
@@ -154,4 +155,5 @@ private:
     QString m_preedit; // text an input method is still composing
     QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
+    std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
 };

@@ -7,6 +7,11 @@
 
 namespace {
 
+int offset(std::size_t pos)
+{
+    return int(std::min<std::size_t>(pos, INT_MAX));
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("ByteMemo") && object && object->isWidgetType())
@@ -27,6 +32,48 @@ void ByteMemoAccessible::install()
         return true;
     }();
     (void)installed;
+}
+
+QString ByteMemoAccessible::characters(std::string_view bytes)
+{
+    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
+    QChar *chars = out.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        chars[i] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
+    return out;
+}
+
+void ByteMemoAccessible::textChanged(ByteMemo *memo, std::size_t pos, std::string_view removed,
+                                     std::string_view inserted)
+{
+    if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
+        return;
+    const QString oldText = characters(removed.substr(0, MaxEventText));
+    const QString newText = characters(inserted.substr(0, MaxEventText));
+    if (removed.empty()) {
+        QAccessibleTextInsertEvent event(memo, offset(pos), newText);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.empty()) {
+        QAccessibleTextRemoveEvent event(memo, offset(pos), oldText);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(memo, offset(pos), oldText, newText);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ByteMemoAccessible::caretMoved(ByteMemo *memo, std::size_t caret, std::size_t selFrom, std::size_t selTo,
+                                    bool selectionChanged)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent selection(memo, offset(selFrom), offset(selTo));
+        selection.setCursorPosition(offset(caret));
+        QAccessible::updateAccessibility(&selection);
+    }
+    QAccessibleTextCursorEvent cursor(memo, offset(caret));
+    QAccessible::updateAccessibility(&cursor);
 }
 
 ByteMemo *ByteMemoAccessible::memo() const
@@ -106,10 +153,7 @@ QString ByteMemoAccessible::text(int startOffset, int endOffset) const
     const auto &bytes = memo()->text();
     const auto from = std::size_t(std::clamp<qint64>(startOffset, 0, qint64(bytes.size())));
     const auto to = std::size_t(std::clamp<qint64>(endOffset, qint64(from), qint64(bytes.size())));
-    QString out(qsizetype(to - from), Qt::Uninitialized);
-    for (std::size_t i = from; i < to; ++i)
-        out[qsizetype(i - from)] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
-    return out;
+    return characters(std::string_view(bytes).substr(from, to - from));
 }
 
 int ByteMemoAccessible::characterCount() const

@@ -9,8 +9,12 @@ work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
+bus=
+listener=
 cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
+    [[ -n "$listener" ]] && kill "$listener" 2> /dev/null || true
+    [[ -n "$bus" ]] && kill "$bus" 2> /dev/null || true
     kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
@@ -152,5 +156,28 @@ xdotool key alt+c
 sleep 0.5
 kill -0 "$app" 2> /dev/null || fail "Alt+C closed the program after the switch"
 xdotool key alt+b
+expect_exit
+
+step "with a screen reader listening: Clear, type, Convert, and the program lives on"
+# A session bus of our own; the accessibility bus starts on it when the listener first asks for it.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
+bus=$(cat "$work/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+"$(dirname "$0")/atspi_listener.py" > "$work/heard" 2> "$work/listener.log" &
+listener=$!
+for _ in $(seq 100); do grep -q '^ready' "$work/heard" && break; sleep 0.1; done
+grep -q '^ready' "$work/heard" || { cat "$work/listener.log" >&2; fail "the listener did not start"; }
+start_zerone
+click "${clear_btn[@]}"
+click "${input_area[@]}"
+xdotool type --delay 50 "Hi"
+click "${convert_btn[@]}"
+kill -0 "$app" 2> /dev/null || fail "the program died with a screen reader listening"
+convert_hi "with a screen reader"
+for _ in $(seq 50); do grep -q '^object:text-changed:insert 0 16$' "$work/heard" && break; sleep 0.1; done
+grep -q '^object:text-changed:insert 0 16$' "$work/heard" || fail "the listener heard no Convert: $(cat "$work/heard")"
+grep -q '^object:text-changed:delete 0 29$' "$work/heard" || fail "the listener heard no Clear: $(cat "$work/heard")"
+click "${input_area[@]}"
+xdotool key alt+c
 expect_exit
 echo "end-to-end: all steps passed"
