@@ -1,8 +1,8 @@
 #include "ApplyLanguage.h"
 
 #include "ByteMemo.h"
+#include "ByteText.h"
 #include "Captions.h"
-#include "CodePage.h"
 #include "ProgramFolder.h"
 
 #include <QAbstractButton>
@@ -21,19 +21,12 @@ namespace {
 
 QString toQString(std::string_view bytes)
 {
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        text[qsizetype(i)] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
-    return text;
+    return ByteText::toText(bytes);
 }
 
 std::string toBytes(const QString &text)
 {
-    std::string bytes;
-    bytes.reserve(std::size_t(text.size()));
-    for (const QChar c : text)
-        bytes += static_cast<char>(CodePage::toByte(c.unicode()));
-    return bytes;
+    return ByteText::toBytes(text);
 }
 
 // The indexes i for which the section holds a key W.X.<list>[i] in canonical form (decimal, no leading

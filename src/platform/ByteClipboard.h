@@ -1,8 +1,8 @@
 #pragma once
 // Bytes on the clipboard. The clipboard speaks the platform's text, the text areas speak bytes: out, each
 // CR LF becomes the platform's line break "\n" and every other byte its CodePage character; in, LF and
-// CR LF become CR LF, a lone CR stays, every other character goes through CodePage ("?" when the set lacks
-// it). Between Zerone's own areas the bytes also travel as they are, so nothing at all is lost.
+// CR LF become CR LF, a lone CR stays, every other character goes through CodePage (ByteText). Between
+// Zerone's own areas the bytes also travel as they are, so nothing at all is lost.
 
 #include <QString>
 #include <string>
@@ -11,9 +11,6 @@
 class QMimeData;
 
 namespace ByteClipboard {
-
-std::string bytesFromText(const QString &text);
-QString textFromBytes(std::string_view bytes);
 
 // Clipboard data for `bytes`; its text is made only when something asks for it.
 QMimeData *mimeData(std::string bytes);

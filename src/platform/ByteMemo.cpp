@@ -2,6 +2,7 @@
 
 #include "ByteClipboard.h"
 #include "ByteMemoAccessible.h"
+#include "ByteText.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -54,14 +55,14 @@ QString controlLabel(unsigned char b)
 }
 
 // Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
-// other character goes through CodePage, "?" when the set lacks it.
+// other character goes through the set.
 std::string typedBytes(const QString &text)
 {
-    std::string bytes;
-    for (const char32_t c : text.toUcs4())
-        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0))
-            bytes += static_cast<char>(CodePage::toByte(c));
-    return bytes;
+    QString typed = text;
+    typed.removeIf([](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0);
+    });
+    return ByteText::toBytes(typed);
 }
 
 } // namespace
@@ -747,7 +748,7 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(m_caret - m_layout.start(m_layout.rowOf(m_caret)));
     case Qt::ImSurroundingText: {
         const std::size_t row = m_layout.rowOf(m_caret);
-        return ByteClipboard::textFromBytes(
+        return ByteText::toPlatformText(
             std::string_view(m_text).substr(m_layout.start(row), m_layout.stop(row) - m_layout.start(row)));
     }
     default:

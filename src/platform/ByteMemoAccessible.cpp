@@ -1,7 +1,7 @@
 #include "ByteMemoAccessible.h"
 
 #include "ByteMemo.h"
-#include "CodePage.h"
+#include "ByteText.h"
 
 #include <algorithm>
 
@@ -34,22 +34,13 @@ void ByteMemoAccessible::install()
     (void)installed;
 }
 
-QString ByteMemoAccessible::characters(std::string_view bytes)
-{
-    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
-    QChar *chars = out.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        chars[i] = QChar(CodePage::toChar(static_cast<unsigned char>(bytes[i])));
-    return out;
-}
-
 void ByteMemoAccessible::textChanged(ByteMemo *memo, std::size_t pos, std::string_view removed,
                                      std::string_view inserted)
 {
     if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
         return;
-    const QString oldText = characters(removed.substr(0, MaxEventText));
-    const QString newText = characters(inserted.substr(0, MaxEventText));
+    const QString oldText = ByteText::toText(removed.substr(0, MaxEventText));
+    const QString newText = ByteText::toText(inserted.substr(0, MaxEventText));
     if (removed.empty()) {
         QAccessibleTextInsertEvent event(memo, offset(pos), newText);
         QAccessible::updateAccessibility(&event);
@@ -153,7 +144,7 @@ QString ByteMemoAccessible::text(int startOffset, int endOffset) const
     const auto &bytes = memo()->text();
     const auto from = std::size_t(std::clamp<qint64>(startOffset, 0, qint64(bytes.size())));
     const auto to = std::size_t(std::clamp<qint64>(endOffset, qint64(from), qint64(bytes.size())));
-    return characters(std::string_view(bytes).substr(from, to - from));
+    return ByteText::toText(std::string_view(bytes).substr(from, to - from));
 }
 
 int ByteMemoAccessible::characterCount() const

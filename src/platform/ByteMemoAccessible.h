@@ -26,8 +26,6 @@ public:
     // `selectionChanged` says whether that differs from what was reported before.
     static void caretMoved(ByteMemo *memo, std::size_t caret, std::size_t selFrom, std::size_t selTo,
                            bool selectionChanged);
-    // The characters of `bytes`, one per byte (a line break is the two characters CR and LF).
-    static QString characters(std::string_view bytes);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;

@@ -2,61 +2,171 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
+#include <cstdlib>
+#include <memory>
+#include <span>
 
 namespace {
 
-// 0x80-0x9F; the rest of the set is identical to Latin-1.
-constexpr std::array<char16_t, 32> High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+struct Equivalent
+{
+    char32_t character;
+    std::uint8_t length;
+    std::uint8_t bytes[4];
 };
 
-// The reverse of High for characters outside Latin-1, sorted by character.
-constexpr auto makeReverse()
+#include "CodePageTables.inc"
+
+struct SetData
 {
-    std::array<std::pair<char16_t, std::uint8_t>, 32> reverse{};
-    for (std::size_t i = 0; i < High.size(); ++i)
-        reverse[i] = {High[i], static_cast<std::uint8_t>(0x80 + i)};
-    std::sort(reverse.begin(), reverse.end());
-    return reverse;
+    CodePage::Set set;
+    const char16_t *high; // bytes 0x80-0xFF; 0x00-0x7F are ASCII in every set
+    std::span<const Equivalent> equivalents;
+};
+
+constexpr SetData Sets[] = {
+    {CodePage::Set::Windows874, High874, Equivalents874},
+    {CodePage::Set::Windows1250, High1250, Equivalents1250},
+    {CodePage::Set::Windows1251, High1251, Equivalents1251},
+    {CodePage::Set::Windows1252, High1252, Equivalents1252},
+    {CodePage::Set::Windows1253, High1253, Equivalents1253},
+    {CodePage::Set::Windows1254, High1254, Equivalents1254},
+    {CodePage::Set::Windows1255, High1255, Equivalents1255},
+    {CodePage::Set::Windows1256, High1256, Equivalents1256},
+    {CodePage::Set::Windows1257, High1257, Equivalents1257},
+    {CodePage::Set::Windows1258, High1258, Equivalents1258},
+};
+
+const SetData &dataOf(CodePage::Set set)
+{
+    for (const SetData &data : Sets)
+        if (data.set == set)
+            return data;
+    return Sets[3];
 }
 
-constexpr auto Reverse = makeReverse();
-
-bool findHigh(char32_t c, std::uint8_t &byte)
+// The selected set, with the reverse of its table for every BMP character: the byte plus one, 0 when the
+// set lacks the character. Pasting megabytes looks up every character, so this is one index, no search.
+struct Current
 {
-    const auto it = std::lower_bound(Reverse.begin(), Reverse.end(), c,
-                                     [](const auto &entry, char32_t key) { return entry.first < key; });
-    if (it == Reverse.end() || it->first != c)
-        return false;
-    byte = it->second;
-    return true;
+    const SetData *data = nullptr;
+    std::array<std::uint16_t, 0x10000> reverse{};
+
+    explicit Current(const SetData &d) : data(&d)
+    {
+        for (unsigned b = 0; b < 0x80; ++b)
+            reverse[b] = std::uint16_t(b + 1);
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            reverse[d.high[b - 0x80]] = std::uint16_t(b + 1);
+    }
+};
+
+std::unique_ptr<Current> &current()
+{
+    static std::unique_ptr<Current> set = std::make_unique<Current>(dataOf(CodePage::Set::Windows1252));
+    return set;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 } // namespace
 
 namespace CodePage {
 
-char16_t toChar(std::uint8_t b)
+Set setForLocale(std::string_view locale)
 {
-    return b >= 0x80 && b < 0xA0 ? High[b - 0x80] : char16_t(b);
+    // language[_territory][.codeset][@modifier]
+    const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+    std::string lang;
+    for (char c : language)
+        lang += lower(c);
+    std::string modifier;
+    if (const auto at = locale.find('@'); at != std::string_view::npos)
+        for (char c : locale.substr(at + 1, locale.find('.', at) - at - 1))
+            modifier += lower(c);
+
+    struct Rule
+    {
+        const char *languages;
+        Set set;
+    };
+    static constexpr Rule Rules[] = {
+        {" ru uk be bg mk sr ", Set::Windows1251},
+        {" pl cs sk hu hr sl ro sq bs ", Set::Windows1250},
+        {" el ", Set::Windows1253},
+        {" tr az ", Set::Windows1254},
+        {" he iw ", Set::Windows1255},
+        {" ar fa ur ", Set::Windows1256},
+        {" et lv lt ", Set::Windows1257},
+        {" vi ", Set::Windows1258},
+        {" th ", Set::Windows874},
+    };
+    if (lang == "sr" && modifier == "latin")
+        return Set::Windows1250;
+    if (lang.empty())
+        return Set::Windows1252;
+    const std::string word = ' ' + lang + ' ';
+    for (const Rule &rule : Rules)
+        if (std::string_view(rule.languages).find(word) != std::string_view::npos)
+            return rule.set;
+    return Set::Windows1252;
 }
 
-std::uint8_t toByte(char32_t c)
+std::string localeFromEnvironment()
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<std::uint8_t>(c);
-    std::uint8_t byte = '?';
-    findHigh(c, byte);
-    return byte;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *value = std::getenv(variable); value && *value)
+            return value;
+    return {};
+}
+
+std::string name(Set set)
+{
+    return "Windows-" + std::to_string(unsigned(set));
+}
+
+void select(Set set)
+{
+    if (current()->data->set != set)
+        current() = std::make_unique<Current>(dataOf(set));
+}
+
+Set selected()
+{
+    return current()->data->set;
+}
+
+char16_t toChar(std::uint8_t b)
+{
+    return b < 0x80 ? char16_t(b) : current()->data->high[b - 0x80];
 }
 
 bool contains(char32_t c)
 {
-    std::uint8_t byte;
-    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || findHigh(c, byte);
+    return c < 0x10000 && current()->reverse[c] != 0;
+}
+
+std::uint8_t toByte(char32_t c)
+{
+    return contains(c) ? std::uint8_t(current()->reverse[c] - 1) : std::uint8_t('?');
+}
+
+void appendBytes(char32_t c, std::string &out)
+{
+    if (contains(c)) {
+        out += char(current()->reverse[c] - 1);
+        return;
+    }
+    const auto equivalents = current()->data->equivalents;
+    const auto it = std::lower_bound(equivalents.begin(), equivalents.end(), c,
+                                     [](const Equivalent &e, char32_t key) { return e.character < key; });
+    if (it != equivalents.end() && it->character == c)
+        out.append(reinterpret_cast<const char *>(it->bytes), it->length);
+    else
+        out += '?';
 }
 
 } // namespace CodePage
