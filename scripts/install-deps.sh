@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
   desktop-file-utils appstream dpkg-dev file
 )
 

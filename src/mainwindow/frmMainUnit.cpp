@@ -228,13 +228,13 @@ void TfrmMain::Language()
 
 void TfrmMain::memInputChange()
 {
-    lblnI->setText(QString::number(memInput->size()));
+    lblnI->setText(QString::number(memInput->byteCount()));
     lblnI->adjustSize();
 }
 
 void TfrmMain::memOutputChange()
 {
-    Label4->setText(QString::number(memOutput->size()));
+    Label4->setText(QString::number(memOutput->byteCount()));
     Label4->adjustSize();
 }
 
@@ -246,7 +246,7 @@ void TfrmMain::Button1Click()
     const int kind = cbInput->currentIndex();
     ByteString output = memOutput->takeText();
     if (kind == KindText)
-        ReserveLarge(output, memInput->size() * 8);
+        ReserveLarge(output, memInput->byteCount() * 8);
     ConvertText(kind, memInput->text(), output);
     memOutput->setText(std::move(output));
 }

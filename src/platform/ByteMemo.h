@@ -31,7 +31,7 @@ public:
     ~ByteMemo() override;
 
     const ByteString &text() const { return m_text; }
-    std::size_t size() const { return m_text.size(); }
+    std::size_t byteCount() const { return m_text.size(); }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
     void clear() { setText({}); }

@@ -149,7 +149,7 @@ QString ByteMemoAccessible::text(int startOffset, int endOffset) const
 
 int ByteMemoAccessible::characterCount() const
 {
-    return int(std::min<std::size_t>(memo()->size(), INT_MAX));
+    return int(std::min<std::size_t>(memo()->byteCount(), INT_MAX));
 }
 
 QRect ByteMemoAccessible::characterRect(int offset) const

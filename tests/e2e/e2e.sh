@@ -158,6 +158,40 @@ kill -0 "$app" 2> /dev/null || fail "Alt+C closed the program after the switch"
 xdotool key alt+b
 expect_exit
 
+# Under a locale: the text pasted from outside, encoded to the digits of its code page (as iconv and basenc
+# write them), decoded back and copied out exactly.
+roundtrip_in_locale() {
+    local locale=$1 codepage=$2 text=$3 digits
+    LC_ALL=$locale start_zerone
+    printf '%s' "$text" | xclip -selection clipboard -i
+    sleep 0.3
+    click "${clear_btn[@]}"
+    click "${paste_btn[@]}"
+    click "${convert_btn[@]}"
+    click "${copy_btn[@]}"
+    digits=$(printf '%s' "$text" | iconv -f UTF-8 -t "$codepage" | basenc --base2msbf -w0)
+    got=$(clipboard)
+    [[ "$got" == "$digits" ]] || fail "digits under $locale: '$got', expected '$digits'"
+    printf '%s' "$got" | xclip -selection clipboard -i
+    sleep 0.3
+    click "${clear_btn[@]}"
+    click "${paste_btn[@]}"
+    click "${kind[@]}"
+    xdotool key Down Return # Binary
+    sleep 0.3
+    click "${convert_btn[@]}"
+    click "${copy_btn[@]}"
+    got=$(clipboard)
+    [[ "$got" == "$text" ]] || fail "text back under $locale: '$got', expected '$text'"
+    click "${input_area[@]}"
+    xdotool key alt+c
+    expect_exit
+}
+step "Russian under ru_RU.UTF-8, Polish under pl_PL.UTF-8, Thai under th_TH.UTF-8"
+roundtrip_in_locale ru_RU.UTF-8 CP1251 "Привет, мир"
+roundtrip_in_locale pl_PL.UTF-8 CP1250 "Zażółć gęślą jaźń"
+roundtrip_in_locale th_TH.UTF-8 CP874 "สวัสดีครับ"
+
 step "with a screen reader listening: Clear, type, Convert, and the program lives on"
 # A session bus of our own; the accessibility bus starts on it when the listener first asks for it.
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"

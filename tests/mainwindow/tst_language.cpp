@@ -129,7 +129,7 @@ private slots:
         apply("[frmMain]\r\nfrmMain.memOutput.lines[1]=X\r\nfrmMain.Label4.Caption=never shown\r\n");
         QCOMPARE(show(w->memOutput->text()),
                  show(before.substr(0, first) + "X" + before.substr(first + second)));
-        QCOMPARE(w->Label4->text(), QString::number(w->memOutput->size()));
+        QCOMPARE(w->Label4->text(), QString::number(w->memOutput->byteCount()));
     }
 
     void kindItems_data()
@@ -180,7 +180,7 @@ private slots:
 
         w->memInput->setFocus();
         QTest::keyClick(w->memInput, Qt::Key_L, Qt::AltModifier);
-        QTRY_COMPARE(w->memInput->size(), 0u); // Clear pressed
+        QTRY_COMPARE(w->memInput->byteCount(), 0u); // Clear pressed
 
         QTest::keyClick(w->memInput, Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(QApplication::focusWidget(), w->memOutput); // the group box passes the focus on
@@ -188,7 +188,7 @@ private slots:
         w->memInput->setText("again");
         w->Button5->setFocus();
         QTest::keyClick(w->Button5, Qt::Key_L); // the letter alone on a button
-        QTRY_COMPARE(w->memInput->size(), 0u);
+        QTRY_COMPARE(w->memInput->byteCount(), 0u);
 
         w->memInput->setFocus();
         QTest::keyClick(w->memInput, Qt::Key_C, Qt::AltModifier); // "Close" without "&" has no access key

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(w->cbInput->currentText(), QStringLiteral("Text"));
         QCOMPARE(w->lblnI->text(), QStringLiteral("29"));
         QCOMPARE(w->Label4->text(), QStringLiteral("0"));
-        QCOMPARE(w->memOutput->size(), 0u);
+        QCOMPARE(w->memOutput->byteCount(), 0u);
         QCOMPARE(show(w->memInput->text()), show("(put your text/binary here)\r\n"));
         QCOMPARE(QApplication::focusWidget(), w->cbInput);
         QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
@@ -122,7 +122,7 @@ private slots:
         for (int round = 0; round < 2; ++round) { // the second Convert writes into the first one's result
             std::vector<std::size_t> sizesSeen;   // the output area is emptied first, then filled
             const auto watch =
-                connect(w->memOutput, &ByteMemo::changed, [&] { sizesSeen.push_back(w->memOutput->size()); });
+                connect(w->memOutput, &ByteMemo::changed, [&] { sizesSeen.push_back(w->memOutput->byteCount()); });
             QTest::mouseClick(w->Button1, Qt::LeftButton);
             disconnect(watch);
             QCOMPARE(sizesSeen, (std::vector<std::size_t>{0, output.size()}));
@@ -171,7 +171,7 @@ private slots:
         pressEnter(target);
         QCOMPARE(show(w->memOutput->text()), show(converts ? "01000001" : ""));
         if (focus == "Button4")
-            QCOMPARE(w->memInput->size(), 0u);
+            QCOMPARE(w->memInput->byteCount(), 0u);
         if (focus == "memInput")
             QCOMPARE(show(w->memInput->text()), show("\r\nA"));
     }
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(dialogs->errors, QStringList{QStringLiteral("Something failed.")});
         dialogs->errors.clear();
         QTest::mouseClick(w->Button1, Qt::LeftButton); // the program goes on
-        QCOMPARE(w->memOutput->size(), 232u);
+        QCOMPARE(w->memOutput->byteCount(), 232u);
     }
 
 private:

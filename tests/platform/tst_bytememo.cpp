@@ -72,7 +72,7 @@ private slots:
         memo->setWordWrap(wrap);
         memo->setText(bytes);
         QCOMPARE(show(memo->text()), show(bytes));
-        QCOMPARE(memo->size(), bytes.size());
+        QCOMPARE(memo->byteCount(), bytes.size());
         // Within the program the clipboard carries the bytes themselves, so even a lone LF survives.
         memo->selectAll();
         memo->copy();
@@ -403,7 +403,7 @@ private slots:
                 memo->insertText(insert);
                 ByteMemo fresh;
                 fresh.setWordWrap(true);
-                fresh.resize(memo->size() ? memo->width() : 1, memo->height());
+                fresh.resize(memo->byteCount() ? memo->width() : 1, memo->height());
                 fresh.viewport()->setFixedWidth(memo->viewport()->width());
                 fresh.setText(memo->text());
                 QCOMPARE(memo->lineCount(), fresh.lineCount());
@@ -423,7 +423,7 @@ private slots:
         a->setFocus();
         QTest::keyClick(a, Qt::Key_Tab);
         QVERIFY(b->hasFocus());
-        QCOMPARE(a->size(), 0u);
+        QCOMPARE(a->byteCount(), 0u);
     }
 
     void hugeSingleLineStaysEditable()
@@ -432,7 +432,7 @@ private slots:
         memo->setText(ByteString(8'000'000, '1'));
         key(memo, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(memo, "0");
-        QCOMPARE(memo->size(), 8'000'001u);
+        QCOMPARE(memo->byteCount(), 8'000'001u);
         QCOMPARE(memo->text().back(), '0');
         QVERIFY(memo->verticalScrollBar()->value() > 0);
     }

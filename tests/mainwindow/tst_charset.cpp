@@ -1,0 +1,147 @@
+// The window under a Russian locale (the test runs with LC_ALL=ru_RU.UTF-8): the character set is
+// Windows-1251 from start-up, for pasting, Convert, Copy and language files alike.
+
+#include "ApplyLanguage.h"
+#include "ByteMemo.h"
+#include "CodePage.h"
+#include "FakeDialogs.h"
+#include "ProgramFolder.h"
+#include "WindowTest.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using ByteString = std::string;
+
+namespace {
+
+QByteArray show(const ByteString &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
+}
+
+} // namespace
+
+class TestCharset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(qgetenv("LC_ALL"), QByteArray("ru_RU.UTF-8"));
+        QVERIFY(dir.isValid());
+        ProgramFolder::setOverride(dir.path());
+    }
+    void cleanupTestCase() { ProgramFolder::setOverride({}); }
+    void init()
+    {
+        dialogs = std::make_unique<FakeDialogs>();
+        openWindow(w);
+    }
+    void cleanup()
+    {
+        CodePage::select(CodePage::Set::Windows1251);
+        QGuiApplication::clipboard()->clear();
+        closeWindow(w, dialogs);
+    }
+
+    void theLocaleChoseTheSet() { QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251); }
+
+    void cyrillicPastedEncodedDecodedAndCopiedOut()
+    {
+        const QString russian = QStringLiteral("Привет, мир\n");
+        QGuiApplication::clipboard()->setText(russian);
+        QTest::mouseClick(w->Button4, Qt::LeftButton); // Clear
+        QTest::mouseClick(w->Button3, Qt::LeftButton); // Paste
+        QCOMPARE(show(w->memInput->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n"));
+        QCOMPARE(w->lblnI->text(), QStringLiteral("13"));
+
+        QTest::mouseClick(w->Button1, Qt::LeftButton); // Convert
+        QCOMPARE(w->memOutput->byteCount(), 13u * 8);
+        QCOMPARE(QByteArray::fromStdString(w->memOutput->text().substr(0, 16)),
+                 QByteArray("1100111111110000"));
+
+        roundTrip();
+        QCOMPARE(QGuiApplication::clipboard()->text(), russian);
+    }
+
+    void otherScriptsRoundTripUnderTheirSets_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Polish under Windows-1250")
+            << int(CodePage::Set::Windows1250) << QStringLiteral("Zażółć gęślą jaźń")
+            << QByteArray("Za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1");
+        QTest::newRow("Thai under Windows-874, vowel marks their own bytes")
+            << int(CodePage::Set::Windows874) << QStringLiteral("สวัสดี")
+            << QByteArray("\xCA\xC7\xD1\xCA\xB4\xD5");
+        QTest::newRow("Vietnamese under Windows-1258, tones as combining marks")
+            << int(CodePage::Set::Windows1258) << QStringLiteral("Việt") << QByteArray("Vi\xEA\xF2t");
+    }
+    void otherScriptsRoundTripUnderTheirSets()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        CodePage::select(CodePage::Set(set));
+        QGuiApplication::clipboard()->setText(text);
+        QTest::mouseClick(w->Button4, Qt::LeftButton);
+        QTest::mouseClick(w->Button3, Qt::LeftButton);
+        QCOMPARE(show(w->memInput->text()), show(bytes.toStdString()));
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        roundTrip();
+        // What another program reads: the same letters, Vietnamese tones as combining marks.
+        QCOMPARE(QGuiApplication::clipboard()->text().normalized(QString::NormalizationForm_C),
+                 text.normalized(QString::NormalizationForm_C));
+    }
+
+    void outsideTheSetBecomesQuestionMark()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("é€Ж"));
+        QTest::mouseClick(w->Button4, Qt::LeftButton);
+        QTest::mouseClick(w->Button3, Qt::LeftButton);
+        QCOMPARE(show(w->memInput->text()), show("?\x88\xC6"));
+    }
+
+    void languageFileInCyrillic()
+    {
+        QFile file(dir.filePath(QStringLiteral("Русский.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[frmMain]\r\nfrmMain.Button1.Caption=\xCF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xF2\xFC\r\n"
+            "FRMMAIN.LABEL3.CAPTION=\xC2\xE8\xE4:\r\n");
+        file.close();
+        const auto language = OpenLanguageFile(QStringLiteral("Русский.ini"));
+        QVERIFY(language.has_value());
+        ApplyLanguage({w.get()}, *language);
+        QCOMPARE(w->Button1->text(), QStringLiteral("Преобразовать"));
+        QCOMPARE(w->Label3->text(), QStringLiteral("Вид:"));
+    }
+
+private:
+    // The output's digits back into the input, decoded, and the result copied.
+    void roundTrip()
+    {
+        const ByteString input = w->memInput->text();
+        w->memInput->setText(w->memOutput->text());
+        w->cbInput->setCurrentIndex(1); // Binary
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(show(w->memOutput->text()), show(input));
+        QTest::mouseClick(w->Button5, Qt::LeftButton); // Copy
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TfrmMain> w;
+};
+
+ZERONE_TEST_MAIN(TestCharset)
+#include "tst_charset.moc"
