@@ -3,6 +3,7 @@
 // memory it holds; then the same for QPlainTextEdit up to 800,000 digits.
 
 #include "ByteMemo.h"
+#include "CodePage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -133,6 +134,22 @@ int main(int argc, char **argv)
         if (digits == 800'000u)
             plain800k = f;
     }
+    // Pasting 1 MB of Cyrillic under Windows-1251 against 1 MB of ASCII: every character is looked up.
+    double pasteAscii = 0, pasteCyrillic = 0;
+    CodePage::select(CodePage::Set::Windows1251);
+    for (const auto &[text, figure] : {std::pair{QString(1 << 20, QLatin1Char('a')), &pasteAscii},
+                                       std::pair{QString(1 << 20, QChar(0x0416)), &pasteCyrillic}}) {
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            ByteMemo memo;
+            QGuiApplication::clipboard()->setText(text);
+            runs.push_back(ms([&] { memo.paste(); }));
+        }
+        *figure = median(runs);
+    }
+    std::printf("paste 1 MB: ASCII %.1f ms, Cyrillic under Windows-1251 %.1f ms\n", pasteAscii,
+                pasteCyrillic);
+
     const double ours = memo800k.set + memo800k.paint + memo800k.key + memo800k.end;
     const double theirs = plain800k.set + plain800k.paint + plain800k.key + plain800k.end;
     std::printf("8M digits: set+paint %.0f ms, keystroke %.1f ms, end %.1f ms; %.0f× faster than "
