@@ -1,8 +1,13 @@
 #include "SaveBytes.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +22,47 @@ namespace {
     throw SaveError("Stream write error");
 }
 
+// A device, pipe or socket is written as it is, never replaced: opened without waiting for a reader (a pipe
+// nobody reads cannot be opened), then written to the end.
+void writeInPlace(const QString &path, const QByteArray &native, std::string_view bytes)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        cannotCreate(path);
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        cannotCreate(path); // it changed under us; let the next attempt take the safe path
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a reader that is there gets every byte
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ::close(fd);
+            throw SaveError("Stream write error");
+        }
+        done += std::size_t(written);
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        throw SaveError("Stream write error");
+}
+
 } // namespace
 
 void SaveBytes(const QString &path, std::string_view bytes)
 {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return writeInPlace(path, native, bytes);
+
     QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     const QFileInfo targetInfo(target);

@@ -15,5 +15,7 @@ class SaveError : public std::runtime_error
 // permissions). Throws SaveError("Cannot create file <path>") when the file cannot be created or replaced
 // (missing folder, no access, a folder of that name, a read-only file, even for root), and
 // SaveError("Stream write error") when writing fails (a full disk). On failure the old file is untouched and
-// no temporary file is left.
+// no temporary file is left. Only a regular file goes through a temporary file: a device, named pipe or
+// socket (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads
+// fails at once with "Cannot create file".
 void SaveBytes(const QString &path, std::string_view bytes);

@@ -10,7 +10,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using ByteString = std::string;
 Q_DECLARE_METATYPE(ByteString)
@@ -35,6 +42,49 @@ QByteArray bytes(const ByteString &s)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+// A character device node at `path` like the system's /dev/null (1,3) or /dev/full (1,7): made there when
+// allowed (root), otherwise a link to the system's own, which only root could have replaced.
+bool makeDevice(const QString &path, unsigned minor)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, minor)) == 0)
+        return true;
+    return QFile::link(minor == 3 ? QStringLiteral("/dev/null") : QStringLiteral("/dev/full"), path);
+}
+
+bool makeSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (fd < 0 || std::size_t(native.size()) >= sizeof address.sun_path)
+        return false;
+    std::copy(native.begin(), native.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// The kind of node at `path`, links followed: "regular", "character device", "pipe", "socket" or "?".
+QString kindOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("?");
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("regular");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("character device");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("socket");
+    return QStringLiteral("?");
+}
+
 } // namespace
 
 class TestSave : public QObject
@@ -52,7 +102,7 @@ private slots:
     {
         closeWindow(w, dialogs);
         // No temporary file is ever left beside the target.
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : left)
             QVERIFY2(!name.contains(QLatin1String(".XXXXXX")) && !name.startsWith(QLatin1Char('.')),
                      qPrintable(name));
@@ -176,6 +226,68 @@ private slots:
         dialogs->saveAnswers.push_back(std::nullopt);
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QCOMPARE(dialogs->saveOptions.value(1), path);
+    }
+
+    void nodesThatAreNotFilesAreWrittenNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("outcome"); // the message after the path's folder or the path
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a null device takes the bytes") << "null"
+                                                       << "saved"
+                                                       << "character device";
+        QTest::newRow("a full device is a write error") << "full"
+                                                        << "Stream write error"
+                                                        << "character device";
+        QTest::newRow("a pipe nobody reads fails at once") << "pipe"
+                                                           << "cannot create"
+                                                           << "pipe";
+        QTest::newRow("a pipe being read gets the bytes") << "read pipe"
+                                                          << "saved"
+                                                          << "pipe";
+        QTest::newRow("a .txt link to a pipe nobody reads") << "link to pipe"
+                                                            << "cannot create"
+                                                            << "pipe";
+        QTest::newRow("a socket cannot be opened") << "socket"
+                                                   << "cannot create"
+                                                   << "socket";
+    }
+    void nodesThatAreNotFilesAreWrittenNeverReplaced()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, outcome);
+        QFETCH(QString, kind);
+        QString path = dir.filePath(QStringLiteral("node.out"));
+        int reader = -1;
+        if (node == "null" || node == "full") {
+            QVERIFY(makeDevice(path, node == "null" ? 3 : 7));
+        } else if (node == "socket") {
+            QVERIFY(makeSocket(path));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            if (node == "read pipe")
+                reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            if (node == "link to pipe") {
+                QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("out.txt"))));
+                path = dir.filePath(QStringLiteral("out.txt"));
+            }
+        }
+        w->memOutput->setText("new");
+        dialogs->saveAnswers.push_back(path);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        const QString expected = outcome == "saved" ? QStringLiteral("File saved in ") + dir.path() + '/'
+                                 : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
+                                                              : outcome;
+        QCOMPARE(dialogs->messages, QStringList{expected});
+        QCOMPARE(kindOf(path), kind);
+        if (reader >= 0) {
+            char got[16] = {};
+            const ssize_t n = ::read(reader, got, sizeof got);
+            ::close(reader);
+            QCOMPARE(QByteArray(got, int(std::max<ssize_t>(n, 0))), QByteArray("new"));
+        }
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        QFile::remove(dir.filePath(QStringLiteral("node.out")));
     }
 
     void fullDiskKeepsOldFile()
