@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -35,8 +36,17 @@ public:
         dialog.setDefaultSuffix(options.defaultSuffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setSizeGripEnabled(true);
-        if (!options.proposedPath.isEmpty())
-            dialog.selectFile(options.proposedPath);
+        if (!options.proposedPath.isEmpty()) {
+            // Opens in the nearest folder of the remembered path that exists, with the rest of the path as
+            // the name, so that Enter chooses exactly the remembered path again, even when a folder on the
+            // way is missing.
+            const QString remembered = QFileInfo(options.proposedPath).absoluteFilePath();
+            QString folder = QFileInfo(remembered).path();
+            while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).path())
+                folder = QFileInfo(folder).path();
+            dialog.setDirectory(folder);
+            dialog.selectFile(QDir(folder).relativeFilePath(remembered));
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();

@@ -4,12 +4,16 @@
 #include "ZeroneApplication.h"
 #include "frmMainUnit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -188,6 +192,38 @@ private slots:
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QTest::mouseClick(w->Button7, Qt::LeftButton); // a cancel keeps the path too
         QCOMPARE(dialogs->saveOptions, (QStringList{QString(), first, first}));
+    }
+
+    // The real dialog: after a save into a folder that does not exist, the next opening proposes exactly that
+    // path, and Enter chooses it again.
+    void realDialogProposesTheRememberedPath_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("in an existing folder") << "a/ok.txt";
+        QTest::newRow("in a missing folder") << "missing/x.txt";
+        QTest::newRow("two missing folders deep") << "missing/deeper/x.txt";
+    }
+    void realDialogProposesTheRememberedPath()
+    {
+        QFETCH(QString, remembered);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
+        const QString path = dir.filePath(remembered);
+        Dialogs::install(nullptr);
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                shownName = name->text();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        const auto chosen =
+            Dialogs::current().saveFileName(w.get(), {QStringLiteral("All (*)"), QString(), path});
+        Dialogs::install(dialogs.get());
+        QCOMPARE(chosen.value_or(QStringLiteral("<cancelled>")), path);
+        QVERIFY2(!shownName.startsWith(QLatin1Char('/')) || remembered.startsWith(QLatin1Char('/')),
+                 qPrintable(shownName));
+        QDir(dir.filePath(QStringLiteral("a"))).removeRecursively();
     }
 
     void failures_data()
