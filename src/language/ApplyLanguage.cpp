@@ -16,6 +16,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,12 +109,28 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return std::nullopt;
-    QFile file(path);
+    const auto cannotOpen = [&] {
+        return LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+    };
+    // Only a regular file is read: a pipe would wait for a writer and a device could read without end.
+    // Opened without waiting, then checked for what it really is.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw cannotOpen();
+    }
+    QFile file;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         bytes = file.readAll();
+    else
+        ::close(fd);
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        throw LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
+        throw cannotOpen();
     return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), LocaleFold);
 }
 

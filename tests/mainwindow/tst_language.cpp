@@ -218,22 +218,6 @@ private slots:
         QVERIFY(!OpenLanguageFile(name).has_value());
     }
 
-    void unreadableFileReachesTheErrorBox()
-    {
-        // A file that exists but fails to read, whoever runs the test (root reads files without permission).
-        const QString path = dir.path() + QDir::separator() + QStringLiteral("Broken.ini");
-        QFile::remove(path);
-        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
-        QMetaObject::invokeMethod(
-            w.get(), [&] { ApplyLanguage({w.get()}, *OpenLanguageFile(QStringLiteral("Broken.ini"))); },
-            Qt::QueuedConnection);
-        QTRY_COMPARE(dialogs->errors,
-                     QStringList{QStringLiteral("Cannot open file ") + path + QLatin1Char('.')});
-        dialogs->errors.clear();
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
-        QVERIFY(w->isVisible());
-    }
-
 private:
     void apply(const QByteArray &bytes)
     {

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -247,16 +248,31 @@ private slots:
         QVERIFY(dialogs->errors.isEmpty());
     }
 
-    void unreadableFileShowsTheErrorBox()
+    // A file that exists but cannot be read as a language file stops the choice with the error box, at once,
+    // whoever runs the test (root reads files without permission), and changes nothing.
+    void fileThatCannotBeReadShowsTheErrorBox_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file whose reading fails") << "unreadable";
+        QTest::newRow("a named pipe, which would wait for a writer") << "pipe";
+        QTest::newRow("a link to a device that reads without end") << "zero";
+    }
+    void fileThatCannotBeReadShowsTheErrorBox()
+    {
+        QFETCH(QString, kind);
         const QString path = dir->filePath("Broken.ini");
-        QVERIFY(QFile::link("/proc/self/mem", path));
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else
+            QVERIFY(QFile::link(kind == "zero" ? "/dev/zero" : "/proc/self/mem", path));
         start();
         choose("Broken");
         QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
         QCOMPARE(w->currentLanguage(), QStringLiteral("Broken"));
         QCOMPARE(w->cbLang->currentText(), QStringLiteral("Broken"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
+        QVERIFY(w->isVisible());
+        QFile::remove(path);
     }
 
     void deliveredFilesAreSound_data()
