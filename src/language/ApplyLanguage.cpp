@@ -88,7 +88,7 @@ void applyItems(QComboBox *list, const LanguageFile &file, const std::string &se
         const int index = int(i);
         const int selected = list->currentIndex();
         list->removeItem(index);
-        list->insertItem(index, toQString(value));
+        list->insertItem(index, toQString(std::string_view(value).substr(0, MaxCaptionLength)));
         list->setCurrentIndex(selected == index ? -1 : selected);
     }
 }
@@ -139,12 +139,13 @@ void SetStringProperty(QObject *component, const QString &property, const QStrin
     if (value.isEmpty())
         return;
     if (property == QLatin1String("Caption")) {
+        const QString shown = value.left(MaxCaptionLength);
         if (auto *label = qobject_cast<QLabel *>(component))
-            SetLabelCaption(label, value);
+            SetLabelCaption(label, shown);
         else if (auto *button = qobject_cast<QAbstractButton *>(component))
-            button->setText(value);
+            button->setText(shown);
         else if (auto *box = qobject_cast<QGroupBox *>(component))
-            box->setTitle(value);
+            box->setTitle(shown);
     } else if (property == QLatin1String("Hint")) {
         // Every control has a hint; the window shows none, so it is only kept.
         if (component->isWidgetType())

@@ -40,5 +40,5 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name);
 void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file);
 
 // Sets `component`'s "Caption" or "Hint" text to `value` when the value is not empty and the component has
-// such a text; otherwise does nothing.
+// such a text; otherwise does nothing. A caption is cut to MaxCaptionLength characters.
 void SetStringProperty(QObject *component, const QString &property, const QString &value);

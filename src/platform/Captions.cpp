@@ -30,7 +30,7 @@ void SetLabelCaption(QLabel *label, const QString &caption)
 
 void SetWindowCaption(QWidget *window, const QString &caption)
 {
-    QString title = caption;
+    QString title = caption.left(MaxCaptionLength);
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     window->setWindowTitle(title);
 }

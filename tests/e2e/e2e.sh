@@ -145,10 +145,7 @@ xdotool key Escape
 sleep 0.2
 xdotool type --delay 60 "D"  # the closed list selects by first letter: Deutsch
 sleep 0.5
-click "${kind[@]}"
-xdotool key Home Return      # the translated file replaced the selected kind; pick "Text" again
-sleep 0.3
-convert_hi "in German"
+convert_hi "in German"       # the switch left the Kind at "Text"
 
 step "in German, Alt+C no longer closes and Alt+B (Beenden) does"
 click "${input_area[@]}"
@@ -156,6 +153,27 @@ xdotool key alt+c
 sleep 0.5
 kill -0 "$app" 2> /dev/null || fail "Alt+C closed the program after the switch"
 xdotool key alt+b
+expect_exit
+
+step "a language file with a 20 MB caption: the program lives on, the title cut"
+mkdir "$work/program"
+cp "$zerone" "$work/program/zerone"
+{ printf '[frmMain]\r\nfrmMain.Caption='; head -c 20000000 /dev/zero | tr '\0' 'T'; printf '\r\n'; } > "$work/program/Huge.ini"
+zerone_copy=$zerone
+zerone=$work/program/zerone
+start_zerone
+zerone=$zerone_copy
+click "${lang_chooser[@]}"
+xdotool key Escape
+sleep 0.2
+xdotool key H # the only language there
+sleep 2
+kill -0 "$app" 2> /dev/null || fail "the program ended on a 20 MB caption"
+title=$(xdotool getwindowname "$win")
+[[ "$title" == "$(head -c 4096 /dev/zero | tr '\0' 'T')" ]] || fail "title after a 20 MB caption: ${#title} characters"
+convert_hi "after a 20 MB caption"
+click "${input_area[@]}"
+xdotool key alt+c
 expect_exit
 
 # Under a locale: the text pasted from outside, encoded to the digits of its code page (as iconv and basenc

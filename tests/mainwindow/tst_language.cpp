@@ -218,6 +218,17 @@ private slots:
         QVERIFY(!OpenLanguageFile(name).has_value());
     }
 
+    void overlongCaptionsAreCut()
+    {
+        const QByteArray longText(100'000, 'W');
+        apply("[frmMain]\r\nfrmMain.Caption=" + longText + "\r\nfrmMain.Button1.Caption=" + longText +
+              "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText + "\r\n");
+        QCOMPARE(w->windowHandle()->title(), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->Button1->text(), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->Label3->text(), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->cbInput->itemText(1), QString(MaxCaptionLength, QLatin1Char('W')));
+    }
+
 private:
     void apply(const QByteArray &bytes)
     {

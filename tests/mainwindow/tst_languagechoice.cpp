@@ -332,6 +332,26 @@ private slots:
         }
     }
 
+    // Switching to a delivered language never changes what Convert does: the Kind selection stays.
+    void deliveredFilesKeepTheKind_data() { deliveredFilesAreSound_data(); }
+    void deliveredFilesKeepTheKind()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
+        start();
+        for (const int kind : {0, 1}) {
+            w->cbInput->setCurrentIndex(kind);
+            choose("Chosen");
+            QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
+            QCOMPARE(w->cbInput->currentIndex(), kind);
+            w->memInput->setText(kind == 0 ? "A" : "01000001");
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QCOMPARE(QByteArray::fromStdString(w->memOutput->text()), kind == 0 ? "01000001" : "A");
+            w->cbLang->setCurrentIndex(-1);
+            QTRY_COMPARE(w->cbLang->currentIndex(), -1);
+        }
+    }
+
     void captionsFitTheirControls_data() { deliveredFilesAreSound_data(); }
     void captionsFitTheirControls()
     {
