@@ -34,10 +34,13 @@ void HotLink::setHot(bool hot)
     QFont f = font();
     f.setUnderline(hot);
     setFont(f);
+    // The label paints with its foreground role, which follows the background role it inherits (on the
+    // window's button face that is ButtonText, not WindowText).
+    const QPalette::ColorRole ink = foregroundRole();
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, hot              ? QColor(Qt::blue)
-                                     : parentWidget() ? parentWidget()->palette().color(QPalette::WindowText)
-                                                      : QColor(Qt::black));
+    p.setColor(ink, hot              ? QColor(Qt::blue)
+                    : parentWidget() ? parentWidget()->palette().color(ink)
+                                     : QColor(Qt::black));
     setPalette(p);
 }
 

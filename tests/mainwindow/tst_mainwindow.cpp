@@ -251,13 +251,26 @@ private slots:
         QVERIFY(opened[0].scheme().startsWith(QLatin1String("http")));
         QCOMPARE(w->JvHotLink1->cursor().shape(), Qt::PointingHandCursor);
 
+        // What is drawn: blue ink under the pointer, none once it leaves.
+        const auto blueInk = [&] {
+            const QImage shot = w->JvHotLink1->grab().toImage();
+            int blue = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    blue += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+                }
+            return blue;
+        };
+        QCOMPARE(blueInk(), 0);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(w->JvHotLink1, &enter);
         QVERIFY(w->JvHotLink1->font().underline());
-        QCOMPARE(w->JvHotLink1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QVERIFY2(blueInk() > 10, "the link is not drawn blue under the pointer");
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(w->JvHotLink1, &leave);
         QVERIFY(!w->JvHotLink1->font().underline());
+        QCOMPARE(blueInk(), 0);
     }
 
     void errorText_data()
