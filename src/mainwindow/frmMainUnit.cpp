@@ -1,6 +1,7 @@
 #include "frmMainUnit.h"
 
 #include "ByteMemo.h"
+#include "Captions.h"
 #include "Conversion.h"
 #include "Dialogs.h"
 #include "FindFile.h"
@@ -228,14 +229,12 @@ void TfrmMain::Language()
 
 void TfrmMain::memInputChange()
 {
-    lblnI->setText(QString::number(memInput->byteCount()));
-    lblnI->adjustSize();
+    ShowCount(lblnI, Label1, QPoint(224, 22), memInput->byteCount());
 }
 
 void TfrmMain::memOutputChange()
 {
-    Label4->setText(QString::number(memOutput->byteCount()));
-    Label4->adjustSize();
+    ShowCount(Label4, Label2, QPoint(88, 22), memOutput->byteCount());
 }
 
 void TfrmMain::Button1Click()

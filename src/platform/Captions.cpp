@@ -1,5 +1,6 @@
 #include "Captions.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 QString LabelCaptionHtml(const QString &caption)
@@ -33,4 +34,28 @@ void SetWindowCaption(QWidget *window, const QString &caption)
     QString title = caption.left(MaxCaptionLength);
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     window->setWindowTitle(title);
+}
+
+void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count)
+{
+    const QString digits = QString::number(count);
+    QFont font = counter->parentWidget() ? counter->parentWidget()->font() : counter->font();
+    counter->setTextFormat(Qt::PlainText);
+    counter->setText(digits);
+    const QWidget *box = counter->parentWidget();
+    const int right = box ? box->contentsRect().right() - 1 : home.x() + 1000;
+    QString ink = caption->text();
+    while (ink.endsWith(QLatin1Char(' ')))
+        ink.chop(1);
+    const int left = std::min(home.x(), caption->x() + caption->fontMetrics().horizontalAdvance(ink) + 3);
+    // Narrower digits when even that room is too small.
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (QFontMetrics(font).horizontalAdvance(digits) + 2 > right - left && stretch > 40) {
+        stretch -= 4;
+        font.setStretch(stretch);
+    }
+    counter->setFont(font);
+    counter->adjustSize();
+    const int x = home.x() + counter->width() <= right ? home.x() : std::max(left, right - counter->width());
+    counter->move(x, home.y());
 }

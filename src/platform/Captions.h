@@ -3,7 +3,9 @@
 // titles need help: a label shows "&x" as an underlined x (it has no action), "&&" as "&"; a window title
 // shows "&" and "[*]" as they stand.
 
+#include <QPoint>
 #include <QString>
+#include <cstddef>
 
 class QLabel;
 class QWidget;
@@ -16,6 +18,12 @@ constexpr qsizetype MaxCaptionLength = 4096;
 QString LabelCaptionHtml(const QString &caption);
 // Sets a label's caption by that rule, as plain text when it holds no "&".
 void SetLabelCaption(QLabel *label, const QString &caption);
+// Shows `count` on a counter label whose place is `home`, beside its `caption` label. Where the number fits
+// between home and the parent's inner right edge it stands at home; a longer one ends at that edge and
+// grows to the left up to the caption's last visible character; past that its digits are drawn narrower,
+// so every digit always shows.
+void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count);
+
 // Sets a window's title exactly as given ("[*]" included, which Qt would otherwise take as a placeholder),
 // cut to MaxCaptionLength.
 void SetWindowCaption(QWidget *window, const QString &caption);

@@ -1,5 +1,6 @@
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
+#include "Captions.h"
 #include "CodePage.h"
 #include "FakeDialogs.h"
 #include "FindFile.h"
@@ -349,6 +350,40 @@ private slots:
             QCOMPARE(QByteArray::fromStdString(w->memOutput->text()), kind == 0 ? "01000001" : "A");
             w->cbLang->setCurrentIndex(-1);
             QTRY_COMPARE(w->cbLang->currentIndex(), -1);
+        }
+    }
+
+    // Every digit of both counters shows, in every delivered language: inside the group box, clear of the
+    // caption's text, wide enough for its digits; up to five digits at the counter's own place.
+    void countersShowEveryDigit_data() { deliveredFilesAreSound_data(); }
+    void countersShowEveryDigit()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
+        start();
+        choose("Chosen");
+        QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
+        const auto check = [](QLabel *counter, QLabel *caption, QPoint home, std::size_t count) {
+            QString ink = caption->text();
+            while (ink.endsWith(' '))
+                ink.chop(1);
+            return counter->text() == QString::number(count) &&
+                   counter->fontMetrics().horizontalAdvance(counter->text()) <= counter->width() &&
+                   counter->geometry().right() <= counter->parentWidget()->contentsRect().right() &&
+                   counter->x() > caption->x() + caption->fontMetrics().horizontalAdvance(ink) &&
+                   (count > 99'999 || counter->pos() == home);
+        };
+        w->memInput->setText(std::string(1'061'475, 'x')); // through the window's own handler
+        QVERIFY(check(w->lblnI, w->Label1, QPoint(224, 22), 1'061'475));
+        const std::tuple<QLabel *, QLabel *, QPoint> counters[] = {{w->lblnI, w->Label1, QPoint(224, 22)},
+                                                                   {w->Label4, w->Label2, QPoint(88, 22)}};
+        for (const auto &[counter, caption, home] : counters) {
+            for (const std::size_t count : {std::size_t(0), std::size_t(99'999), std::size_t(1'061'475),
+                                            std::size_t(123'456'789), std::size_t(4'000'000'000)}) {
+                ShowCount(counter, caption, home, count);
+                QVERIFY2(check(counter, caption, home, count),
+                         qPrintable(counter->objectName() + " " + QString::number(count)));
+            }
         }
     }
 
