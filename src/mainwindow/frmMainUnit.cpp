@@ -10,6 +10,7 @@
 #include "LargeBuffer.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
+#include "ScreenPlacement.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -187,7 +188,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
 
     // The window follows its contents with the border; the user cannot resize it.
     setFixedSize(532 + 2 * Border, 302 + 2 * Border);
-    move(192, 107);
+    PlaceOnScreen(this, QPoint(192, 107));
 
     FormCreate();
     cbInput->setFocus(Qt::OtherFocusReason);

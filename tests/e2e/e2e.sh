@@ -6,7 +6,7 @@ set -euo pipefail
 zerone=$1
 work=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 bus=
@@ -173,6 +173,15 @@ title=$(xdotool getwindowname "$win")
 [[ "$title" == "$(head -c 4096 /dev/zero | tr '\0' 'T')" ]] || fail "title after a 20 MB caption: ${#title} characters"
 convert_hi "after a 20 MB caption"
 click "${input_area[@]}"
+xdotool key alt+c
+expect_exit
+
+step "at twice the scale the window still opens wholly on the 1280 × 800 screen"
+QT_SCALE_FACTOR=2 start_zerone
+eval "$(xdotool getwindowgeometry --shell "$win")"
+(( X >= 0 && Y >= 0 && X + WIDTH <= 1280 && Y + HEIGHT <= 800 )) ||
+    fail "window at $X,$Y size ${WIDTH}x$HEIGHT runs off the screen"
+(( X > 0 )) || fail "window moved further than needed: $X,$Y"
 xdotool key alt+c
 expect_exit
 
