@@ -1,7 +1,9 @@
 // The window offscreen: 1,000,000 bytes of text encoded, and 8,000,000 digits decoded, each from the click
 // on Convert until the output area has painted. The first Convert into an empty output area, and the
-// median of five more (each writing into the storage of the result before it). Then 50 MB of text.
+// median of five more (each writing into the storage of the result before it). Then 50 MB of text. Last, a
+// language file that replaces 10,000 lines of an output area holding 8,000,000 digits.
 
+#include "ApplyLanguage.h"
 #include "ByteMemo.h"
 #include "ZeroneApplication.h"
 #include "frmMainUnit.h"
@@ -69,5 +71,22 @@ int main(int argc, char **argv)
     text.resize(50'000'000, 'x');
     const Timing large = convertMs(w, text, 0);
     std::printf("convert 50 MB text: first %.0f ms, again %.0f ms\n", large.first, large.again);
+
+    std::string file = "[frmMain]\r\n";
+    for (int i = 0; i < 10'000; ++i)
+        file += "frmMain.memOutput.lines[" + std::to_string(i * 7) +
+                "]=" + std::string(std::size_t(i % 40), 'L') + "\r\n";
+    const LanguageFile language(file);
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        w.memOutput->setText(digits);
+        QElapsedTimer t;
+        t.start();
+        ApplyLanguage({&w}, language);
+        w.memOutput->viewport()->repaint();
+        runs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("language file with 10,000 output lines on 8M digits: %.0f ms\n", runs[1]);
     return 0;
 }

@@ -62,14 +62,23 @@ std::vector<std::size_t> listedIndexes(const LanguageFile &file, const std::stri
 void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &section,
                 const std::string &prefix)
 {
+    // Each line replaced in turn, in ascending order: the area does them in one pass.
     const std::size_t count = memo->lineCount(); // taken once, before the first line
+    std::vector<std::string> values;
+    std::vector<std::size_t> indexes;
     for (const std::size_t i : listedIndexes(file, section, prefix + "lines[")) {
         if (i >= count)
             break;
-        const std::string value = file.lookup(section, prefix + "lines[" + std::to_string(i) + "]", "fsdef");
-        if (value != "fsdef" && i < memo->lineCount())
-            memo->replaceLine(i, value);
+        std::string value = file.lookup(section, prefix + "lines[" + std::to_string(i) + "]", "fsdef");
+        if (value != "fsdef") {
+            values.push_back(std::move(value));
+            indexes.push_back(i);
+        }
     }
+    std::vector<LineReplacement> lines;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        lines.push_back({indexes[k], values[k]});
+    memo->replaceLines(lines);
 }
 
 void applyItems(QComboBox *list, const LanguageFile &file, const std::string &section,

@@ -150,6 +150,31 @@ void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
     emit changed();
 }
 
+void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
+{
+    const bool listening = QAccessible::isActive();
+    const ByteString before = listening ? m_text : ByteString();
+    const LinesReplaced done = ReplaceLines(m_text, m_layout, lines);
+    if (done.count == 0)
+        return;
+    m_layout.update(done.from, done.removed, done.inserted);
+    m_layout.shrink();
+    m_undo.clear();
+    m_redo.clear();
+    m_caret = m_anchor = std::min(m_caret, done.smallest);
+    if (m_caret > 0 && isBreakAt(m_text, m_caret - 1))
+        m_caret = m_anchor = m_caret - 1;
+    updateScrollBars();
+    viewport()->update();
+    if (listening)
+        ByteMemoAccessible::textChanged(this, done.from,
+                                        std::string_view(before).substr(done.from, done.removed),
+                                        std::string_view(m_text).substr(done.from, done.inserted));
+    notifyCaret();
+    for (std::size_t i = 0; i < done.count; ++i)
+        emit changed();
+}
+
 // ---- Layout
 
 void ByteMemo::relayout()

@@ -8,11 +8,13 @@
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
 
 #include "CodePage.h"
+#include "LineReplacement.h"
 #include "RowLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +54,9 @@ public:
     ByteString line(std::size_t i) const;
     // Puts `bytes` in place of line i's characters (its line break stays); nothing when there is no line i.
     void replaceLine(std::size_t i, std::string_view bytes);
+    // Replaces lines in ascending order exactly as replaceLine() one after another would (each one re-wraps
+    // the text after it and counts as a change), in time that follows the lines touched, not the text.
+    void replaceLines(std::span<const LineReplacement> lines);
 
     std::size_t caretPosition() const { return m_caret; }
     std::size_t anchorPosition() const { return m_anchor; }

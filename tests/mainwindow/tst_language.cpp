@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -129,6 +130,25 @@ private slots:
         apply("[frmMain]\r\nfrmMain.memOutput.lines[1]=X\r\nfrmMain.Label4.Caption=never shown\r\n");
         QCOMPARE(show(w->memOutput->text()),
                  show(before.substr(0, first) + "X" + before.substr(first + second)));
+        QCOMPARE(w->Label4->text(), QString::number(w->memOutput->byteCount()));
+    }
+
+    // Every replacement is a change of its own, the same text included; one that comes after its line was
+    // pulled away by an earlier one is none.
+    void everyLineReplacementIsAChange()
+    {
+        w->memOutput->setText(ByteString(1000, '1'));
+        const std::size_t lines = w->memOutput->lineCount();
+        QVERIFY(lines > 12);
+        const ByteString line2 = w->memOutput->line(2);
+        QSignalSpy changes(w->memOutput, &ByteMemo::changed);
+        // Lines 0 and 3 emptied pull the rest up by two lines: the last one is then gone.
+        apply("[frmMain]\r\nfrmMain.memOutput.lines[0]=\r\nfrmMain.memOutput.lines[2]=" +
+              QByteArray::fromStdString(line2) +
+              "\r\nfrmMain.memOutput.lines[3]=\r\nfrmMain.memOutput.lines[9]=Z\r\nfrmMain.memOutput.lines[" +
+              QByteArray::number(qulonglong(lines - 1)) + "]=gone\r\n");
+        QCOMPARE(changes.count(), 4);
+        QCOMPARE(w->memOutput->byteCount(), 1000u - 2 * line2.size() - line2.size() + 1);
         QCOMPARE(w->Label4->text(), QString::number(w->memOutput->byteCount()));
     }
 
