@@ -3,7 +3,7 @@
 #   ./dev.sh run     build the optimised program and start it
 #   ./dev.sh test    build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   ./dev.sh bench   build the optimised program and run the benchmarks
-#   ./dev.sh package build the optimised program and its Debian package (build/release/zerone_*.deb)
+#   ./dev.sh package build the Debian package with dpkg-buildpackage (build/deb/zerone_*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,8 +23,8 @@ test)
     ctest --preset debug
     ;;
 package)
-    build release
-    (cd build/release && cpack -G DEB)
+    bash scripts/install-deps.sh
+    scripts/build-deb.sh build/deb
     ;;
 bench)
     build release

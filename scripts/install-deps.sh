@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, runs the end-to-end test against the installed
-# program (found on the PATH, languages beside it), and removes it again, checking nothing is left behind.
+# Builds the Debian package twice and checks the two are identical and lintian-clean, installs it on this
+# machine, runs the end-to-end test against the installed program (found on the PATH, languages beside it),
+# reads its manual page, and removes it again, checking nothing is left behind.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 sudo=()
@@ -10,10 +11,16 @@ echo "== validating the desktop entry and the AppStream metadata"
 desktop-file-validate data/org.example.Zerone.desktop
 appstreamcli validate --no-net data/org.example.Zerone.metainfo.xml
 
-echo "== building the package"
+echo "== building the package twice, in two folders"
 ./dev.sh package > /dev/null
-deb=$(ls build/release/zerone_*.deb | head -1)
+deb=$(ls build/deb/zerone_*_*.deb | grep -v dbgsym | head -1)
+scripts/build-deb.sh build/deb-again > /dev/null
+again=build/deb-again/$(basename "$deb")
+cmp "$deb" "$again" || { echo "two builds of the same sources differ" >&2; exit 1; }
 dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'
+
+echo "== lintian"
+lintian --fail-on error,warning "$deb"
 
 if dpkg-query -W -f='${Status}' zerone 2> /dev/null | grep -q 'install ok installed'; then
     echo "zerone is already installed on this machine; not touching it" >&2
@@ -27,6 +34,10 @@ installed=$(command -v zerone)
 [[ "$installed" == /usr/bin/zerone ]] || { echo "zerone is not on the PATH as /usr/bin/zerone" >&2; exit 1; }
 [[ -f /usr/lib/zerone/Deutsch.ini ]] || { echo "language files not installed beside the program" >&2; exit 1; }
 
+echo "== the manual page"
+man -l /usr/share/man/man1/zerone.1.gz | grep -q 'write text as binary code' ||
+    { echo "the manual page does not read" >&2; exit 1; }
+
 echo "== end-to-end test against the installed program"
 tests/e2e/e2e.sh "$installed"
 
@@ -34,7 +45,7 @@ echo "== removing"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zerone > /dev/null
 trap - EXIT
 for path in /usr/bin/zerone /usr/lib/zerone /usr/share/applications/org.example.Zerone.desktop \
-            /usr/share/metainfo/org.example.Zerone.metainfo.xml; do
+            /usr/share/metainfo/org.example.Zerone.metainfo.xml /usr/share/man/man1/zerone.1.gz; do
     [[ ! -e "$path" && ! -L "$path" ]] || { echo "left behind after removal: $path" >&2; exit 1; }
 done
 echo "package: built, installed, tested and removed cleanly"
