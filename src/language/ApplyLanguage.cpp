@@ -182,5 +182,6 @@ void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageF
             if (auto *list = qobject_cast<QComboBox *>(x))
                 applyItems(list, file, w, prefix);
         }
+        window->languageApplied();
     }
 }

@@ -21,6 +21,8 @@ public:
     virtual QWidget *languageWidget() = 0;
     // The components the window owns, in definition order (parents before the controls they contain).
     virtual std::vector<QObject *> languageComponents() const = 0;
+    // Called once a file has been applied to the window.
+    virtual void languageApplied() {}
 };
 
 class LanguageFileError : public std::runtime_error

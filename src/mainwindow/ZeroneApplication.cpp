@@ -3,6 +3,9 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 
 ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -11,6 +14,13 @@ ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc
     // locale is not installed, and the set must not depend on that.
     CodePage::select(CodePage::setForLocale(CodePage::localeFromEnvironment()));
     setApplicationName(QString::fromLatin1(Dialogs::Title));
+    setDesktopFileName(QStringLiteral("org.example.Zerone")); // Wayland matches the window to its menu entry
+    // The system's own dialogs and menus in the system's language, as Qt translates them; the window's own
+    // texts come only from the language files.
+    auto *qt = new QTranslator(this);
+    if (qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
 }
 
 QString ZeroneApplication::errorText(const QString &message)

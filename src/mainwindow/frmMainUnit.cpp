@@ -7,6 +7,7 @@
 #include "FindFile.h"
 #include "FlatStyle.h"
 #include "HotLink.h"
+#include "LabelledComboBox.h"
 #include "LargeBuffer.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
@@ -94,6 +95,7 @@ ByteMemo *memo(QWidget *parent, int x, int y, int width, int height, bool output
 QComboBox *dropDown(QWidget *parent, int x, int y, int width, bool topLevelChild = false)
 {
     auto *c = new QComboBox(parent);
+    AnnounceByAccessibleName(c);
     place(c, x, y, width, 19, topLevelChild);
     return c;
 }
@@ -199,6 +201,28 @@ void TfrmMain::FormCreate()
     Language();
     cbInput->setCurrentIndex(0);
     memInputChange();
+    nameForScreenReaders();
+}
+
+// The lists are announced by the label beside them, the counters by what they count; a language file may
+// change those captions. The labels get no buddies: their access letters must do nothing.
+void TfrmMain::nameForScreenReaders()
+{
+    cbInput->setAccessibleName(LabelShownText(Label3));
+    cbLang->setAccessibleName(LabelShownText(Label5));
+    memInput->setAccessibleName(
+        GroupBox1->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    memOutput->setAccessibleName(
+        GroupBox2->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    lblnI->setAccessibleName(LabelShownText(Label1) + QLatin1Char(' ') +
+                             QString::number(memInput->byteCount()));
+    Label4->setAccessibleName(LabelShownText(Label2) + QLatin1Char(' ') +
+                              QString::number(memOutput->byteCount()));
+}
+
+void TfrmMain::languageApplied()
+{
+    nameForScreenReaders();
 }
 
 void TfrmMain::Language()

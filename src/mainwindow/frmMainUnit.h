@@ -28,6 +28,7 @@ public:
 
     QWidget *languageWidget() override { return this; }
     std::vector<QObject *> languageComponents() const override { return m_components; }
+    void languageApplied() override;
 
     // Owned components in definition order, parents before the controls they contain.
     const std::vector<QObject *> &components() const { return m_components; }
@@ -58,6 +59,7 @@ protected:
 
 private:
     void FormCreate();
+    void nameForScreenReaders();
     bool activateAccessKey(QChar letter);
     void Language();
     template <typename T> T *own(T *component, const char *name);

@@ -855,6 +855,7 @@ void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
 
 QMenu *ByteMemo::createContextMenu()
 {
+    // Qt's own words for a text field's menu, so its translations give the system's language.
     auto *menu = new QMenu(this);
     const auto add = [&](const QString &text, QKeySequence::StandardKey key, bool enabled, auto slot) {
         QAction *action = menu->addAction(text, this, slot);
@@ -865,15 +866,22 @@ QMenu *ByteMemo::createContextMenu()
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         return ByteClipboard::holdsText(data);
     }();
-    add(tr("&Undo"), QKeySequence::Undo, isUndoAvailable(), &ByteMemo::undo);
-    add(tr("&Redo"), QKeySequence::Redo, isRedoAvailable(), &ByteMemo::redo);
+    add(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
+        &ByteMemo::undo);
+    add(QCoreApplication::translate("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),
+        &ByteMemo::redo);
     menu->addSeparator();
-    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), &ByteMemo::cut);
-    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), &ByteMemo::copy);
-    add(tr("&Paste"), QKeySequence::Paste, canPaste, &ByteMemo::paste);
-    add(tr("Delete"), QKeySequence::Delete, hasSelection(), &ByteMemo::deleteSelection);
+    add(QCoreApplication::translate("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, hasSelection(),
+        &ByteMemo::cut);
+    add(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QKeySequence::Copy, hasSelection(),
+        &ByteMemo::copy);
+    add(QCoreApplication::translate("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste,
+        &ByteMemo::paste);
+    add(QCoreApplication::translate("QWidgetTextControl", "Delete"), QKeySequence::Delete, hasSelection(),
+        &ByteMemo::deleteSelection);
     menu->addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, !m_text.empty(), &ByteMemo::selectAll);
+    add(QCoreApplication::translate("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
+        !m_text.empty(), &ByteMemo::selectAll);
     return menu;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextDocumentFragment>
 
 QString LabelCaptionHtml(const QString &caption)
 {
@@ -27,6 +28,14 @@ void SetLabelCaption(QLabel *label, const QString &caption)
     label->setTextFormat(hasAccessMark ? Qt::RichText : Qt::PlainText);
     label->setText(hasAccessMark ? LabelCaptionHtml(caption) : caption);
     label->adjustSize();
+}
+
+QString LabelShownText(const QLabel *label)
+{
+    const QString text = label->textFormat() == Qt::RichText
+                             ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                             : label->text();
+    return text.trimmed();
 }
 
 void SetWindowCaption(QWidget *window, const QString &caption)
@@ -58,4 +67,5 @@ void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t 
     counter->adjustSize();
     const int x = home.x() + counter->width() <= right ? home.x() : std::max(left, right - counter->width());
     counter->move(x, home.y());
+    counter->setAccessibleName(LabelShownText(caption) + QLatin1Char(' ') + digits);
 }

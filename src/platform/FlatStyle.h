@@ -1,6 +1,6 @@
 #pragma once
-// The window's styling component: one flat, consistent look for buttons, edits, drop-down lists and group
-// boxes, whatever the desktop's theme. The window's fixed layout is drawn for it.
+// The window's styling component: the flat Fusion look for buttons, edits, drop-down lists and group boxes,
+// unless the user or the desktop chose a style of their own, which is then kept.
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
 #include "HotLink.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QMouseEvent>
 
@@ -16,10 +17,44 @@ HotLink::Opener &opener()
     return open;
 }
 
+// A screen reader meets a link, named by its caption, that it can press.
+class HotLinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit HotLinkAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Link) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<HotLink *>(widget())->text();
+        if (t == QAccessible::Value)
+            return static_cast<HotLink *>(widget())->url().toString();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        auto *link = static_cast<HotLink *>(widget());
+        if (name == pressAction() && link->url().isValid())
+            opener()(link->url());
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("HotLink") && object && object->isWidgetType())
+        return new HotLinkAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 HotLink::HotLink(QWidget *parent) : QLabel(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)installed;
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
 }

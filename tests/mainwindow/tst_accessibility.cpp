@@ -6,12 +6,15 @@
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
 #include "FakeDialogs.h"
+#include "HotLink.h"
 #include "ProgramFolder.h"
 #include "WindowTest.h"
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +216,43 @@ private slots:
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().size(),
                  qsizetype(ByteMemoAccessible::MaxEventText) + 5); // "0 - +" and the text
+    }
+
+    // What a screen reader announces for the controls that have no text of their own, and the link.
+    void namesAndRolesFollowTheCaptions()
+    {
+        const auto name = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(name(w->cbInput), QStringLiteral("Kind:"));
+        QCOMPARE(name(w->cbLang), QStringLiteral("Choose language:"));
+        QCOMPARE(name(w->lblnI), QStringLiteral("N. of char(s): 29"));
+        QCOMPARE(name(w->Label4), QStringLiteral("N. of char(s): 0"));
+        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(w->JvHotLink1);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), w->JvHotLink1->text());
+        QVERIFY(link->actionInterface());
+        QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        QFile file(dir.filePath(QStringLiteral("Names.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
+                   "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
+                   "frmMain.JvHotLink1.Caption=Unsere Seite\r\n");
+        file.close();
+        const auto language = OpenLanguageFile(QStringLiteral("Names.ini"));
+        QVERIFY(language.has_value());
+        ApplyLanguage({w.get()}, *language);
+        QCOMPARE(name(w->cbInput), QStringLiteral("Art:"));
+        QCOMPARE(name(w->cbLang), QStringLiteral("Sprache:"));
+        QCOMPARE(name(w->lblnI), QStringLiteral("Zeichen: 29"));
+        QCOMPARE(name(w->Label4), QStringLiteral("Zeichen & mehr: 0"));
+        QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Unsere Seite"));
+        w->memInput->clear();
+        QCOMPARE(name(w->lblnI), QStringLiteral("Zeichen: 0"));
+        // The labels stay without buddies: their access letters do nothing.
+        QVERIFY(!w->Label3->buddy());
+        QVERIFY(!w->Label5->buddy());
     }
 
 private:
