@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The SIMD paths; building with ZERONE_NO_SIMD takes the scalar ones everywhere (the tests run both).
+#if defined(__SSE2__) && !defined(ZERONE_NO_SIMD)
+#define ZERONE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -22,14 +25,20 @@ constexpr std::array<std::array<char, 8>, 256> makeDigitTable()
 
 constexpr auto DigitTable = makeDigitTable();
 
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "the conversion reads eight characters as one integer and needs a plain byte order");
+
+// Eight characters as one integer, the first character in the low byte, whatever the machine's order.
 std::uint64_t load64(const char *p)
 {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     return v;
 }
 
-// Eight characters (loaded little-endian, first character in the low byte) to the byte they spell:
+// Eight characters (as load64 gives them, first character in the low byte) to the byte they spell:
 // 0x80 in each lane that holds '1', then the eight flags gathered into one byte, first lane topmost.
 // The multiplier puts lane i's flag at bit 63 - i; no two partial products meet, so nothing carries.
 std::uint8_t groupValue(std::uint64_t chars)
@@ -43,7 +52,7 @@ std::uint8_t groupValue(std::uint64_t chars)
     return static_cast<std::uint8_t>(((isOne >> 7) * 0x8040201008040201ULL) >> 56);
 }
 
-#if defined(__SSE2__)
+#if defined(ZERONE_SSE2)
 constexpr std::array<std::uint8_t, 256> makeBitReversal()
 {
     std::array<std::uint8_t, 256> table{};
@@ -57,7 +66,7 @@ constexpr std::array<std::uint8_t, 256> makeBitReversal()
 constexpr auto BitReversal = makeBitReversal();
 #endif
 
-#if defined(__SSE2__)
+#if defined(ZERONE_SSE2)
 // Sixteen bytes to their 128 digits: each byte is spread over eight lanes, each lane keeps one bit
 // (most significant first), and a set bit becomes '1', a clear one '0'.
 void encodeSixteen(const char *src, char *dst)
@@ -87,7 +96,7 @@ std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
 {
     std::size_t written = 0;
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(ZERONE_SSE2)
     // Sixteen characters at once: one flag bit per '1', first character in bit 0, so each byte of the
     // mask is a group with its bits in reverse order.
     const __m128i one = _mm_set1_epi8('1');
@@ -114,7 +123,7 @@ std::size_t decodeGroups(const char *digits, std::size_t length, char *dst)
 void encodeInto(const char *src, std::size_t count, char *dst)
 {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(ZERONE_SSE2)
     for (; i + 16 <= count; i += 16)
         encodeSixteen(src + i, dst + i * 8);
 #endif

@@ -862,10 +862,7 @@ QMenu *ByteMemo::createContextMenu()
         action->setShortcut(key);
         action->setEnabled(enabled);
     };
-    const bool canPaste = [] {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        return ByteClipboard::holdsText(data);
-    }();
+    const bool canPaste = ByteClipboard::holdsText(QGuiApplication::clipboard()->mimeData());
     add(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
         &ByteMemo::undo);
     add(QCoreApplication::translate("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),

@@ -26,6 +26,8 @@ export DISPLAY=:$(cat "$work/display")
 fail() {
     echo "FAIL: $*" >&2
     cat "$work/zerone.log" >&2 2> /dev/null || true
+    echo "-- the X server's log:" >&2
+    cat "$work/xvfb.log" >&2 2> /dev/null || true
     exit 1
 }
 step() { echo "-- $*"; }

@@ -82,16 +82,17 @@ void listen(QAccessibleEvent *event)
             {},
             -1};
     if (h.rightClass) {
-        if (auto *e = dynamic_cast<QAccessibleTextInsertEvent *>(event))
-            h = {h.type, h.object, true, e->changePosition(), {}, e->textInserted(), -1};
-        else if (auto *e = dynamic_cast<QAccessibleTextRemoveEvent *>(event))
-            h = {h.type, h.object, true, e->changePosition(), e->textRemoved(), {}, -1};
-        else if (auto *e = dynamic_cast<QAccessibleTextUpdateEvent *>(event))
-            h = {h.type, h.object, true, e->changePosition(), e->textRemoved(), e->textInserted(), -1};
-        else if (auto *e = dynamic_cast<QAccessibleTextSelectionEvent *>(event))
-            h.position = e->selectionStart(), h.end = e->selectionEnd();
-        else if (auto *e = dynamic_cast<QAccessibleTextCursorEvent *>(event))
-            h.position = e->cursorPosition();
+        if (auto *insert = dynamic_cast<QAccessibleTextInsertEvent *>(event))
+            h = {h.type, h.object, true, insert->changePosition(), {}, insert->textInserted(), -1};
+        else if (auto *remove = dynamic_cast<QAccessibleTextRemoveEvent *>(event))
+            h = {h.type, h.object, true, remove->changePosition(), remove->textRemoved(), {}, -1};
+        else if (auto *update = dynamic_cast<QAccessibleTextUpdateEvent *>(event))
+            h = {h.type, h.object, true, update->changePosition(), update->textRemoved(), update->textInserted(),
+                 -1};
+        else if (auto *selection = dynamic_cast<QAccessibleTextSelectionEvent *>(event))
+            h.position = selection->selectionStart(), h.end = selection->selectionEnd();
+        else if (auto *cursor = dynamic_cast<QAccessibleTextCursorEvent *>(event))
+            h.position = cursor->cursorPosition();
     }
     heard().push_back(h);
 }
