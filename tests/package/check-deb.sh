@@ -11,12 +11,21 @@ echo "== validating the desktop entry and the AppStream metadata"
 desktop-file-validate data/org.example.Zerone.desktop
 appstreamcli validate --no-net data/org.example.Zerone.metainfo.xml
 
-echo "== building the package twice, in two folders"
-./dev.sh package > /dev/null
-deb=$(ls build/deb/zerone_*_*.deb | grep -v dbgsym | head -1)
-scripts/build-deb.sh build/deb-again > /dev/null
-again=build/deb-again/$(basename "$deb")
-cmp "$deb" "$again" || { echo "two builds of the same sources differ" >&2; exit 1; }
+echo "== building the package twice, from two copies of the last commit in two folders"
+bash scripts/install-deps.sh
+copies=$(mktemp -d)
+trap 'rm -rf "$copies"' EXIT
+git clone -q . "$copies/first"
+git clone -q . "$copies/second-copy"
+"$copies/first/scripts/build-deb.sh" build/deb > /dev/null
+"$copies/second-copy/scripts/build-deb.sh" build/deb > /dev/null
+mkdir -p build/deb
+deb=build/deb/$(basename "$(ls "$copies"/first/build/deb/zerone_*_*.deb | grep -v dbgsym | head -1)")
+cp "$copies/first/build/deb/$(basename "$deb")" "$deb"
+cmp "$deb" "$copies/second-copy/build/deb/$(basename "$deb")" ||
+    { echo "two builds of the same commit differ" >&2; exit 1; }
+rm -rf "$copies"
+trap - EXIT
 dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'
 
 echo "== lintian"
