@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <exception>
+#include <new>
 
 ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -35,7 +36,14 @@ bool ZeroneApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &failure) {
-        Dialogs::current().errorBox(activeWindow(), errorText(QString::fromUtf8(failure.what())));
+        reportFailure(activeWindow(), failure);
     }
     return false;
+}
+
+void ZeroneApplication::reportFailure(QWidget *parent, const std::exception &failure)
+{
+    const auto *outOfMemory = dynamic_cast<const std::bad_alloc *>(&failure);
+    Dialogs::current().errorBox(
+        parent, errorText(outOfMemory ? QStringLiteral("Out of memory") : QString::fromUtf8(failure.what())));
 }

@@ -3,6 +3,7 @@
 // handler is shown in the error box and the program goes on.
 
 #include <QApplication>
+#include <exception>
 
 class ZeroneApplication : public QApplication
 {
@@ -14,4 +15,7 @@ public:
     // The error box's text: the message, with "." added when it is not empty and its last character's
     // code is greater than that of ".".
     static QString errorText(const QString &message);
+    // Shows `failure` in the error box over `parent`; the program goes on. What every handler and the
+    // general error handler report through.
+    static void reportFailure(QWidget *parent, const std::exception &failure);
 };

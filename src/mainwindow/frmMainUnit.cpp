@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
+#include "ZeroneApplication.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -176,17 +177,27 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     setTabOrder(Button7, BitBtn1);
     setTabOrder(BitBtn1, cbLang);
 
+    // A handler's failure is reported where it happens, never unwound through Qt's own code.
+    const auto guarded = [this](void (TfrmMain::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception &failure) {
+                ZeroneApplication::reportFailure(this, failure);
+            }
+        };
+    };
     connect(memInput, &ByteMemo::changed, this, &TfrmMain::memInputChange);
     connect(memOutput, &ByteMemo::changed, this, &TfrmMain::memOutputChange);
-    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TfrmMain::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TfrmMain::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TfrmMain::Button5Click);
-    connect(Button7, &QPushButton::clicked, this, &TfrmMain::Button7Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(&TfrmMain::Button1Click));
+    connect(Button3, &QPushButton::clicked, this, guarded(&TfrmMain::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, guarded(&TfrmMain::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, guarded(&TfrmMain::Button5Click));
+    connect(Button7, &QPushButton::clicked, this, guarded(&TfrmMain::Button7Click));
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    // Queued: a language file that cannot be read fails in an event of its own, reaching the general error
-    // handler without unwinding through the drop-down list's own code.
-    connect(cbLang, &QComboBox::currentIndexChanged, this, &TfrmMain::cbLangChange, Qt::QueuedConnection);
+    // Queued: a language file is applied in an event of its own, after the list has finished its change.
+    connect(cbLang, &QComboBox::currentIndexChanged, this, guarded(&TfrmMain::cbLangChange),
+            Qt::QueuedConnection);
 
     // The window follows its contents with the border; the user cannot resize it.
     setFixedSize(532 + 2 * Border, 302 + 2 * Border);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <deque>
+#include <stdexcept>
 
 class FakeDialogs final : public Dialogs
 {
@@ -20,6 +21,8 @@ public:
     {
         saveOptions << options.proposedPath;
         filters << options.filter;
+        if (!saveFailure.isEmpty())
+            throw std::runtime_error(saveFailure.toStdString());
         if (saveAnswers.empty()) {
             QTest::qFail("save dialog opened without a prepared answer", __FILE__, __LINE__);
             return std::nullopt;
@@ -34,4 +37,5 @@ public:
     QStringList saveOptions; // the path each opening proposed
     QStringList filters;
     std::deque<std::optional<QString>> saveAnswers;
+    QString saveFailure; // when set, opening the save dialog fails with this message
 };

@@ -87,7 +87,12 @@ void listen(QAccessibleEvent *event)
         else if (auto *remove = dynamic_cast<QAccessibleTextRemoveEvent *>(event))
             h = {h.type, h.object, true, remove->changePosition(), remove->textRemoved(), {}, -1};
         else if (auto *update = dynamic_cast<QAccessibleTextUpdateEvent *>(event))
-            h = {h.type, h.object, true, update->changePosition(), update->textRemoved(), update->textInserted(),
+            h = {h.type,
+                 h.object,
+                 true,
+                 update->changePosition(),
+                 update->textRemoved(),
+                 update->textInserted(),
                  -1};
         else if (auto *selection = dynamic_cast<QAccessibleTextSelectionEvent *>(event))
             h.position = selection->selectionStart(), h.end = selection->selectionEnd();

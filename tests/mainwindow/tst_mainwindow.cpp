@@ -121,8 +121,8 @@ private slots:
         w->cbInput->setCurrentIndex(kind);
         for (int round = 0; round < 2; ++round) { // the second Convert writes into the first one's result
             std::vector<std::size_t> sizesSeen;   // the output area is emptied first, then filled
-            const auto watch =
-                connect(w->memOutput, &ByteMemo::changed, [&] { sizesSeen.push_back(w->memOutput->byteCount()); });
+            const auto watch = connect(w->memOutput, &ByteMemo::changed,
+                                       [&] { sizesSeen.push_back(w->memOutput->byteCount()); });
             QTest::mouseClick(w->Button1, Qt::LeftButton);
             disconnect(watch);
             QCOMPARE(sizesSeen, (std::vector<std::size_t>{0, output.size()}));
@@ -319,6 +319,27 @@ private slots:
         dialogs->errors.clear();
         QTest::mouseClick(w->Button1, Qt::LeftButton); // the program goes on
         QCOMPARE(w->memOutput->byteCount(), 232u);
+    }
+
+    // A failure inside a button's handler is reported by the handler itself: it never leaves the handler,
+    // even where no event delivery is around to catch it (a click made by the program), the error box
+    // shows, the button is not left pressed, and the next click works.
+    void failureInAClickHandlerIsReportedThere()
+    {
+        dialogs->saveFailure = QStringLiteral("The dialog failed");
+        try {
+            w->Button7->click();
+        } catch (const std::exception &escaped) {
+            QFAIL(escaped.what());
+        }
+        QCOMPARE(dialogs->errors, QStringList{QStringLiteral("The dialog failed.")});
+        QVERIFY(!w->Button7->isDown());
+        dialogs->errors.clear();
+        dialogs->saveFailure.clear();
+        dialogs->saveAnswers.push_back(std::nullopt);
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(dialogs->saveOptions.size(), 2);
+        QVERIFY(dialogs->errors.isEmpty());
     }
 
 private:
