@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -188,6 +191,173 @@ private slots:
         memo->setCaretPosition(std::size_t(start));
         QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(int(memo->caretPosition()), expected);
+    }
+
+    // Deleting keys: (text, caret, key) -> (text, caret).
+    void deletingKeys_data()
+    {
+        QTest::addColumn<ByteString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<ByteString>("expected");
+        QTest::addColumn<int>("caret");
+        const int ctrl = Qt::ControlModifier;
+        const int backspace = Qt::Key_Backspace, del = Qt::Key_Delete;
+        QTest::newRow("Backspace removes one character")
+            << ByteString("one two") << 7 << backspace << 0 << ByteString("one tw") << 6;
+        QTest::newRow("Ctrl+Backspace removes the word before the caret")
+            << ByteString("one two") << 7 << backspace << ctrl << ByteString("one ") << 4;
+        QTest::newRow("Ctrl+Backspace removes spaces and the word before them")
+            << ByteString("one two  ") << 9 << backspace << ctrl << ByteString("one ") << 4;
+        QTest::newRow("Ctrl+Backspace after punctuation removes one mark")
+            << ByteString("one, two") << 4 << backspace << ctrl << ByteString("one two") << 3;
+        QTest::newRow("Backspace after a line break removes CR and LF")
+            << ByteString("ab\r\ncd") << 4 << backspace << 0 << ByteString("abcd") << 2;
+        QTest::newRow("Ctrl+Backspace after a line break removes only the break")
+            << ByteString("ab\r\ncd") << 4 << backspace << ctrl << ByteString("abcd") << 2;
+        QTest::newRow("Delete before a line break removes CR and LF")
+            << ByteString("ab\r\ncd") << 2 << del << 0 << ByteString("abcd") << 2;
+        QTest::newRow("Ctrl+Delete removes the word after the caret and its spaces")
+            << ByteString("one two") << 0 << del << ctrl << ByteString("two") << 0;
+        QTest::newRow("Ctrl+Delete over a control byte removes it alone")
+            << ByteString("\x01" "ab") << 0 << del << ctrl << ByteString("ab") << 0;
+        QTest::newRow("Backspace over a lone CR removes it alone")
+            << ByteString("a\rb") << 2 << backspace << 0 << ByteString("ab") << 1;
+    }
+    void deletingKeys()
+    {
+        QFETCH(ByteString, text);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(ByteString, expected);
+        QFETCH(int, caret);
+        memo->setText(text);
+        memo->setCaretPosition(std::size_t(start));
+        QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(show(memo->text()), show(expected));
+        QCOMPARE(int(memo->caretPosition()), caret);
+    }
+
+    void pageDownAndUpMoveAPage()
+    {
+        ByteString text;
+        for (int i = 0; i < 100; ++i)
+            text += "x\r\n";
+        memo->setText(text);
+        const int rowsShown = memo->viewport()->height() / memo->fontMetrics().height();
+        QVERIFY(rowsShown >= 5);
+        key(memo, Qt::Key_PageDown);
+        const int row = int(memo->caretPosition() / 3);
+        QVERIFY2(row >= rowsShown - 1 && row <= rowsShown + 1, qPrintable(QString::number(row)));
+        QVERIFY(memo->verticalScrollBar()->value() > 0);
+        key(memo, Qt::Key_PageDown);
+        QVERIFY(int(memo->caretPosition() / 3) >= 2 * rowsShown - 2);
+        key(memo, Qt::Key_PageUp);
+        QCOMPARE(int(memo->caretPosition() / 3), row);
+    }
+
+    // Where typing starts a new undo step: after a caret move, a deletion, an undo.
+    void typingMergesUntilSomethingElseHappens()
+    {
+        memo->setText("x");
+        memo->setCaretPosition(1);
+        QTest::keyClicks(memo, "ab");
+        key(memo, Qt::Key_Left);
+        QTest::keyClicks(memo, "c");
+        QCOMPARE(show(memo->text()), show("xacb"));
+        key(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(show(memo->text()), show("xab")); // the typing after the move was a step of its own
+        key(memo, Qt::Key_End);
+        QTest::keyClicks(memo, "d");
+        key(memo, Qt::Key_Backspace);
+        QTest::keyClicks(memo, "e");
+        key(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(show(memo->text()), show("xab"));
+        key(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(show(memo->text()), show("xabd"));
+    }
+
+    void insertAndDeleteKeysUseTheClipboard()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+        memo->setText("abc");
+        memo->setCaretPosition(1);
+        key(memo, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(show(memo->text()), show("aPbc"));
+        memo->setCaretPosition(2);
+        memo->setCaretPosition(4, true);
+        key(memo, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
+        QCOMPARE(show(memo->text()), show("aPbc"));
+        memo->setCaretPosition(0);
+        memo->setCaretPosition(2, true);
+        key(memo, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("aP"));
+        QCOMPARE(show(memo->text()), show("bc"));
+    }
+
+    // The context menu's entries, enabled by what they can act on.
+    void contextMenuStates_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("clipboardText");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("nothing selected, empty clipboard") << false << false << false << "Select All";
+        QTest::newRow("nothing selected, text on the clipboard")
+            << false << true << false << "Paste,Select All";
+        QTest::newRow("a selection") << true << false << false << "Cut,Copy,Delete,Select All";
+        QTest::newRow("a selection, text on the clipboard, an edit to undo")
+            << true << true << true << "Undo,Cut,Copy,Paste,Delete,Select All";
+    }
+    void contextMenuStates()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, clipboardText);
+        QFETCH(bool, undo);
+        QFETCH(QString, enabled);
+        memo->setText("abc");
+        if (undo)
+            QTest::keyClicks(memo, "d");
+        if (selection) {
+            memo->setCaretPosition(0);
+            memo->setCaretPosition(2, true);
+        }
+        if (clipboardText)
+            QGuiApplication::clipboard()->setText(QStringLiteral("t"));
+        else
+            QGuiApplication::clipboard()->clear();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), memo->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(memo->viewport(), &event);
+        QMenu *menu = memo->findChild<QMenu *>();
+        QVERIFY(menu);
+        QStringList on;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->isEnabled())
+                on << a->text().remove(QLatin1Char('&'));
+        menu->close();
+        delete menu;
+        QCOMPARE(on.join(QLatin1Char(',')), enabled);
+    }
+
+    void dropInsertsAtThePointer()
+    {
+        memo->setText("abcd");
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("X\nY"));
+        const QPoint at = memo->cellRect(2).topLeft() + QPoint(1, 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &drop);
+        QCOMPARE(show(memo->text()), show("abX\r\nYcd"));
+        QCOMPARE(memo->caretPosition(), 6u);
+        delete data;
     }
 
     void downKeepsGoalColumnAcrossShortRow()

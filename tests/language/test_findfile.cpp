@@ -1,0 +1,71 @@
+#include "FindFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A folder with one entry of each kind: no mark, hidden, read-only, a pipe (a system file), a folder.
+class Folder
+{
+public:
+    Folder()
+    {
+        for (const char *name : {"plain.ini", ".hidden.ini", "readonly.ini"}) {
+            QFile f(m_dir.filePath(QString::fromLatin1(name)));
+            f.open(QIODevice::WriteOnly);
+        }
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("readonly.ini")), QFileDevice::ReadOwner);
+        ::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.ini"))).constData(), 0644);
+        QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini"));
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct MaskCase
+{
+    const char *what;
+    int attributes;
+    QStringList listed;
+};
+
+class Attributes : public testing::TestWithParam<MaskCase>
+{
+};
+
+} // namespace
+
+TEST_P(Attributes, AcceptFilesWhoseMarksAreAllInTheMask)
+{
+    const Folder folder;
+    TFindFile find;
+    find.Directory = folder.path();
+    find.Filter = QStringLiteral("*.ini");
+    find.Attributes = GetParam().attributes;
+    find.Execute();
+    QStringList names;
+    for (const QString &path : find.Files)
+        names << QFileInfo(path).fileName();
+    names.sort();
+    QStringList expected = GetParam().listed;
+    expected.sort();
+    EXPECT_EQ(names, expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TFindFile, Attributes,
+    testing::Values(
+        MaskCase{"every mark: every file, never the folder", TFindFile::faAnyFile,
+                 {"plain.ini", ".hidden.ini", "readonly.ini", "pipe.ini"}},
+        MaskCase{"no mark: only files without any", 0, {"plain.ini"}},
+        MaskCase{"hidden", TFindFile::faHidden, {"plain.ini", ".hidden.ini"}},
+        MaskCase{"read-only", TFindFile::faReadOnly, {"plain.ini", "readonly.ini"}},
+        MaskCase{"system files", TFindFile::faSysFile, {"plain.ini", "pipe.ini"}},
+        MaskCase{"archive alone adds nothing", TFindFile::faArchive, {"plain.ini"}}));
