@@ -82,6 +82,15 @@ convert_hi() {
 step "type Hi after clearing, Convert, Copy"
 convert_hi "in English"
 
+step "a selection made with the keyboard is the X11 selection another program reads"
+click "${clear_btn[@]}"
+click "${input_area[@]}"
+xdotool type --delay 50 "Bytes"
+xdotool key shift+Home
+sleep 0.3
+got=$(xclip -selection primary -o 2> /dev/null)
+[[ "$got" == "Bytes" ]] || fail "primary selection after Shift+Home: '$got'"
+
 step "paste digits from outside, choose Binary, Convert, Copy"
 printf '01001000 01101001' | xclip -selection clipboard -i
 sleep 0.3
