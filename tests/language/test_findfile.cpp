@@ -61,11 +61,11 @@ TEST_P(Attributes, AcceptFilesWhoseMarksAreAllInTheMask)
 
 INSTANTIATE_TEST_SUITE_P(
     TFindFile, Attributes,
-    testing::Values(
-        MaskCase{"every mark: every file, never the folder", TFindFile::faAnyFile,
-                 {"plain.ini", ".hidden.ini", "readonly.ini", "pipe.ini"}},
-        MaskCase{"no mark: only files without any", 0, {"plain.ini"}},
-        MaskCase{"hidden", TFindFile::faHidden, {"plain.ini", ".hidden.ini"}},
-        MaskCase{"read-only", TFindFile::faReadOnly, {"plain.ini", "readonly.ini"}},
-        MaskCase{"system files", TFindFile::faSysFile, {"plain.ini", "pipe.ini"}},
-        MaskCase{"archive alone adds nothing", TFindFile::faArchive, {"plain.ini"}}));
+    testing::Values(MaskCase{"every mark: every file, never the folder",
+                             TFindFile::faAnyFile,
+                             {"plain.ini", ".hidden.ini", "readonly.ini", "pipe.ini"}},
+                    MaskCase{"no mark: only files without any", 0, {"plain.ini"}},
+                    MaskCase{"hidden", TFindFile::faHidden, {"plain.ini", ".hidden.ini"}},
+                    MaskCase{"read-only", TFindFile::faReadOnly, {"plain.ini", "readonly.ini"}},
+                    MaskCase{"system files", TFindFile::faSysFile, {"plain.ini", "pipe.ini"}},
+                    MaskCase{"archive alone adds nothing", TFindFile::faArchive, {"plain.ini"}}));

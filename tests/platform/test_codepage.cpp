@@ -129,7 +129,9 @@ TEST_P(EverySet, OutsideCharactersBecomeQuestionMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePage, EverySet, testing::ValuesIn(AllSets),
-                         [](const testing::TestParamInfo<Set> &set) { return CodePage::name(set.param).substr(8); });
+                         [](const testing::TestParamInfo<Set> &set) {
+                             return CodePage::name(set.param).substr(8);
+                         });
 
 struct EquivalentCase
 {
@@ -170,8 +172,8 @@ TEST(CodePage, Windows1252IsTheDefaultAndKeepsItsCharacters)
     EXPECT_EQ(CodePage::selected(), Set::Windows1252);
     EXPECT_EQ(CodePage::toChar(0x80), u'\u20AC');
     EXPECT_EQ(CodePage::toChar(0x9F), u'\u0178');
-    for (const std::uint8_t unassigned : {std::uint8_t(0x81), std::uint8_t(0x8D), std::uint8_t(0x8F),
-                                          std::uint8_t(0x90), std::uint8_t(0x9D)})
+    for (const std::uint8_t unassigned :
+         {std::uint8_t(0x81), std::uint8_t(0x8D), std::uint8_t(0x8F), std::uint8_t(0x90), std::uint8_t(0x9D)})
         EXPECT_EQ(CodePage::toChar(unassigned), char16_t(unassigned));
     EXPECT_EQ(CodePage::toByte(U'\u2122'), 0x99);
     EXPECT_EQ(CodePage::toByte(U'\u0416'), '?'); // Cyrillic Zhe

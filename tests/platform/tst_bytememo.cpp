@@ -221,7 +221,9 @@ private slots:
         QTest::newRow("Ctrl+Delete removes the word after the caret and its spaces")
             << ByteString("one two") << 0 << del << ctrl << ByteString("two") << 0;
         QTest::newRow("Ctrl+Delete over a control byte removes it alone")
-            << ByteString("\x01" "ab") << 0 << del << ctrl << ByteString("ab") << 0;
+            << ByteString("\x01"
+                          "ab")
+            << 0 << del << ctrl << ByteString("ab") << 0;
         QTest::newRow("Backspace over a lone CR removes it alone")
             << ByteString("a\rb") << 2 << backspace << 0 << ByteString("ab") << 1;
     }
