@@ -3,6 +3,7 @@
 #include "ByteClipboard.h"
 #include "ByteMemoAccessible.h"
 #include "ByteText.h"
+#include "CodePage.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr int Margin = 2;
-
-bool isBreakAt(const std::string &text, std::size_t pos)
-{
-    return pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n';
-}
-
-bool isWordByte(unsigned char b)
-{
-    const QChar c(CodePage::toChar(b));
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
 
 bool isControl(unsigned char b)
 {
@@ -86,30 +76,24 @@ ByteMemo::~ByteMemo() = default;
 
 void ByteMemo::setText(ByteString bytes)
 {
-    m_text.swap(bytes); // the old content goes with `bytes`: an emptied area keeps no storage
-    contentReplaced(bytes);
-    m_layout.shrink();
+    const ByteString old = m_editor.setText(std::move(bytes)); // an emptied area keeps no storage
+    contentReplaced(old);
 }
 
 ByteMemo::ByteString ByteMemo::takeText()
 {
-    ByteString taken;
-    taken.swap(m_text);
+    ByteString taken = m_editor.takeText();
     contentReplaced(taken);
     return taken;
 }
 
 void ByteMemo::contentReplaced(std::string_view old)
 {
-    m_undo.clear();
-    m_redo.clear();
-    m_caret = m_anchor = 0;
-    m_goalColumn = -1;
     relayout();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    ByteMemoAccessible::textChanged(this, 0, old, m_text);
+    ByteMemoAccessible::textChanged(this, 0, old, text());
     notifyCaret();
     emit changed();
 }
@@ -126,50 +110,25 @@ void ByteMemo::setWordWrap(bool wrap)
 
 // ---- Lines
 
-ByteMemo::ByteString ByteMemo::line(std::size_t i) const
-{
-    if (i >= lineCount())
-        return {};
-    return m_text.substr(m_layout.start(i), m_layout.stop(i) - m_layout.start(i));
-}
-
 void ByteMemo::replaceLine(std::size_t i, std::string_view bytes)
 {
-    if (i >= lineCount())
-        return;
-    const std::size_t start = m_layout.start(i);
-    const std::size_t count = m_layout.stop(i) - start;
-    m_undo.clear();
-    m_redo.clear();
-    m_caret = m_anchor = std::min(m_caret, m_text.size() - count + bytes.size());
-    applyEdit(start, count, bytes);
-    // Never leave the caret inside a line break.
-    if (m_caret > 0 && isBreakAt(m_text, m_caret - 1))
-        m_caret = m_anchor = m_caret - 1;
-    notifyCaret();
-    emit changed();
+    if (const ByteEditor::Change change = m_editor.replaceLine(i, bytes); change.happened)
+        edited(change, false);
 }
 
 void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
 {
     const bool listening = QAccessible::isActive();
-    const ByteString before = listening ? m_text : ByteString();
-    const LinesReplaced done = ReplaceLines(m_text, m_layout, lines);
+    const ByteString before = listening ? text() : ByteString();
+    const LinesReplaced done = m_editor.replaceLines(lines);
     if (done.count == 0)
         return;
-    m_layout.update(done.from, done.removed, done.inserted);
-    m_layout.shrink();
-    m_undo.clear();
-    m_redo.clear();
-    m_caret = m_anchor = std::min(m_caret, done.smallest);
-    if (m_caret > 0 && isBreakAt(m_text, m_caret - 1))
-        m_caret = m_anchor = m_caret - 1;
     updateScrollBars();
     viewport()->update();
     if (listening)
         ByteMemoAccessible::textChanged(this, done.from,
                                         std::string_view(before).substr(done.from, done.removed),
-                                        std::string_view(m_text).substr(done.from, done.inserted));
+                                        std::string_view(text()).substr(done.from, done.inserted));
     notifyCaret();
     for (std::size_t i = 0; i < done.count; ++i)
         emit changed();
@@ -179,7 +138,7 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
 
 void ByteMemo::relayout()
 {
-    m_layout.setWidth(m_wrap ? std::size_t(columns()) : RowLayout::NoWrap);
+    m_editor.setWidth(m_wrap ? std::size_t(columns()) : RowLayout::NoWrap);
     updateScrollBars();
 }
 
@@ -204,7 +163,7 @@ void ByteMemo::updateMetrics()
 void ByteMemo::updateScrollBars()
 {
     const int pageRows = visibleRows();
-    const auto rows = qint64(m_layout.count());
+    const auto rows = qint64(m_editor.rows().count());
     verticalScrollBar()->setPageStep(pageRows);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, int(std::min<qint64>(INT_MAX, std::max<qint64>(0, rows - pageRows))));
@@ -214,21 +173,21 @@ void ByteMemo::updateScrollBars()
         const int cols = columns();
         horizontalScrollBar()->setPageStep(cols);
         horizontalScrollBar()->setSingleStep(1);
-        const auto longest = qint64(std::min<std::size_t>(m_layout.longest(), INT_MAX - 1));
+        const auto longest = qint64(std::min<std::size_t>(m_editor.rows().longest(), INT_MAX - 1));
         horizontalScrollBar()->setRange(0, int(std::max<qint64>(0, longest + 1 - cols)));
     }
 }
 
 void ByteMemo::ensureCaretVisible()
 {
-    const auto row = qint64(m_layout.rowOf(m_caret));
+    const auto row = qint64(m_editor.rows().rowOf(m_editor.caret()));
     QScrollBar *v = verticalScrollBar();
     if (row < v->value())
         v->setValue(int(row));
     else if (row >= v->value() + visibleRows())
         v->setValue(int(row - visibleRows() + 1));
     if (!m_wrap) {
-        const auto col = qint64(m_caret - m_layout.start(std::size_t(row)));
+        const auto col = qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         QScrollBar *h = horizontalScrollBar();
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
@@ -265,51 +224,31 @@ void ByteMemo::scrollContentsBy(int, int)
 
 // ---- Editing
 
-void ByteMemo::applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes)
+// After an edit of the model: the view, screen readers, the owner.
+void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
 {
-    // What a screen reader is told was removed, kept only while one listens.
-    const ByteString removed =
-        QAccessible::isActive() ? m_text.substr(pos, std::min(removeCount, ByteMemoAccessible::MaxEventText))
-                                : ByteString();
-    m_text.replace(pos, removeCount, bytes.data(), bytes.size());
-    m_layout.update(pos, removeCount, bytes.size());
-    m_layout.shrink();
     updateScrollBars();
     viewport()->update();
-    ByteMemoAccessible::textChanged(this, pos, removed, std::string_view(m_text).substr(pos, bytes.size()));
-}
-
-void ByteMemo::replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing)
-{
-    if (removeCount == 0 && bytes.empty())
-        return;
-    const bool merge = typing && !m_undo.empty() && m_undo.back().typing && m_undo.back().removed.empty() &&
-                       m_undo.back().pos + m_undo.back().inserted.size() == pos && removeCount == 0;
-    if (merge) {
-        m_undo.back().inserted.append(bytes);
-    } else {
-        m_undo.push_back(
-            Edit{pos, m_text.substr(pos, removeCount), ByteString(bytes), m_caret, m_anchor, typing});
+    ByteMemoAccessible::textChanged(this, change.pos, change.removed,
+                                    std::string_view(text()).substr(change.pos, change.inserted));
+    if (byUser) {
+        ensureCaretVisible();
+        restartBlink();
     }
-    m_redo.clear();
-    applyEdit(pos, removeCount, bytes);
-    m_caret = m_anchor = pos + bytes.size();
-    m_goalColumn = -1;
-    ensureCaretVisible();
-    restartBlink();
     notifyCaret();
     emit changed();
 }
 
 void ByteMemo::insertText(std::string_view bytes)
 {
-    replaceSelection(bytes, false);
+    if (const ByteEditor::Change change = m_editor.replaceSelection(bytes, false); change.happened)
+        edited(change, true);
 }
 
-void ByteMemo::replaceSelection(std::string_view bytes, bool typing)
+void ByteMemo::typeText(std::string_view bytes)
 {
-    const std::size_t from = std::min(m_caret, m_anchor);
-    replace(from, std::max(m_caret, m_anchor) - from, bytes, typing);
+    if (const ByteEditor::Change change = m_editor.replaceSelection(bytes, !hasSelection()); change.happened)
+        edited(change, true);
 }
 
 void ByteMemo::deleteSelection()
@@ -320,46 +259,19 @@ void ByteMemo::deleteSelection()
 
 void ByteMemo::undo()
 {
-    if (m_undo.empty())
-        return;
-    Edit edit = std::move(m_undo.back());
-    m_undo.pop_back();
-    applyEdit(edit.pos, edit.inserted.size(), edit.removed);
-    m_caret = edit.caretBefore;
-    m_anchor = edit.anchorBefore;
-    m_redo.push_back(std::move(edit));
-    m_goalColumn = -1;
-    ensureCaretVisible();
-    notifyCaret();
-    emit changed();
+    if (const ByteEditor::Change change = m_editor.undo(); change.happened)
+        edited(change, true);
 }
 
 void ByteMemo::redo()
 {
-    if (m_redo.empty())
-        return;
-    Edit edit = std::move(m_redo.back());
-    m_redo.pop_back();
-    applyEdit(edit.pos, edit.removed.size(), edit.inserted);
-    m_caret = m_anchor = edit.pos + edit.inserted.size();
-    edit.typing = false; // a redone step never absorbs new typing
-    m_undo.push_back(std::move(edit));
-    m_goalColumn = -1;
-    ensureCaretVisible();
-    notifyCaret();
-    emit changed();
-}
-
-ByteMemo::ByteString ByteMemo::selectedText() const
-{
-    const std::size_t from = std::min(m_caret, m_anchor);
-    return m_text.substr(from, std::max(m_caret, m_anchor) - from);
+    if (const ByteEditor::Change change = m_editor.redo(); change.happened)
+        edited(change, true);
 }
 
 void ByteMemo::selectAll()
 {
-    m_anchor = 0;
-    m_caret = m_text.size();
+    m_editor.selectAll();
     ensureCaretVisible();
     updateSelectionClipboard();
     viewport()->update();
@@ -368,91 +280,18 @@ void ByteMemo::selectAll()
 
 void ByteMemo::setCaretPosition(std::size_t pos, bool keepAnchor)
 {
-    moveCaret(std::min(pos, m_text.size()), keepAnchor);
+    moveCaret(pos, keepAnchor);
 }
 
 void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
 {
-    if (pos > 0 && pos < m_text.size() && isBreakAt(m_text, pos - 1))
-        --pos; // never between CR and LF
-    m_caret = pos;
-    if (!keepAnchor)
-        m_anchor = pos;
-    if (!keepGoal)
-        m_goalColumn = -1;
+    m_editor.moveCaret(pos, keepAnchor, keepGoal);
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
     notifyCaret();
     if (keepAnchor && !m_selectingByMouse)
         updateSelectionClipboard();
-}
-
-std::size_t ByteMemo::stepLeft(std::size_t pos) const
-{
-    if (pos == 0)
-        return 0;
-    return pos >= 2 && isBreakAt(m_text, pos - 2) ? pos - 2 : pos - 1;
-}
-
-std::size_t ByteMemo::stepRight(std::size_t pos) const
-{
-    if (pos >= m_text.size())
-        return m_text.size();
-    return isBreakAt(m_text, pos) ? pos + 2 : pos + 1;
-}
-
-// Word moves: a word is a run of letters, digits and "_"; a line break is a stop of its own.
-std::size_t ByteMemo::wordRight(std::size_t pos) const
-{
-    const std::size_t n = m_text.size();
-    if (pos >= n)
-        return n;
-    if (isBreakAt(m_text, pos))
-        return pos + 2;
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
-    if (isWordByte(at(pos)))
-        while (pos < n && isWordByte(at(pos)))
-            ++pos;
-    else if (at(pos) != ' ')
-        ++pos;
-    while (pos < n && at(pos) == ' ')
-        ++pos;
-    return pos;
-}
-
-std::size_t ByteMemo::wordLeft(std::size_t pos) const
-{
-    if (pos == 0)
-        return 0;
-    if (pos >= 2 && isBreakAt(m_text, pos - 2))
-        return pos - 2;
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
-    while (pos > 0 && at(pos - 1) == ' ')
-        --pos;
-    if (pos > 0 && isWordByte(at(pos - 1)))
-        while (pos > 0 && isWordByte(at(pos - 1)))
-            --pos;
-    else if (pos > 0 && !(pos >= 2 && isBreakAt(m_text, pos - 2)))
-        --pos;
-    return pos;
-}
-
-std::pair<std::size_t, std::size_t> ByteMemo::wordAt(std::size_t pos) const
-{
-    const std::size_t n = m_text.size();
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(m_text[i]); };
-    if (pos < n && isWordByte(at(pos))) {
-        std::size_t from = pos, to = pos;
-        while (from > 0 && isWordByte(at(from - 1)))
-            --from;
-        while (to < n && isWordByte(at(to)))
-            ++to;
-        return {from, to};
-    }
-    if (pos > 0 && isWordByte(at(pos - 1)))
-        return wordAt(pos - 1);
-    return {pos, stepRight(pos)};
 }
 
 // ---- Clipboard
@@ -492,9 +331,9 @@ void ByteMemo::updateSelectionClipboard()
 
 QRect ByteMemo::cellRect(std::size_t pos) const
 {
-    pos = std::min(pos, m_text.size());
-    const std::size_t row = m_layout.rowOf(pos);
-    const auto col = qint64(pos - m_layout.start(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
+    pos = std::min(pos, byteCount());
+    const std::size_t row = m_editor.rows().rowOf(pos);
+    const auto col = qint64(pos - m_editor.rows().start(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     const auto line = qint64(row) - verticalScrollBar()->value();
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
 }
@@ -503,12 +342,12 @@ void ByteMemo::notifyCaret()
 {
     if (!QAccessible::isActive())
         return;
-    const std::pair selection{std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)};
+    const std::pair selection = m_editor.selection();
     const bool bothEmpty =
         selection.first == selection.second && m_reportedSelection.first == m_reportedSelection.second;
     const bool changed = selection != m_reportedSelection && !bothEmpty;
     m_reportedSelection = selection;
-    ByteMemoAccessible::caretMoved(this, m_caret, selection.first, selection.second, changed);
+    ByteMemoAccessible::caretMoved(this, m_editor.caret(), selection.first, selection.second, changed);
 }
 
 void ByteMemo::paintEvent(QPaintEvent *event)
@@ -519,8 +358,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     const int cols = columns() + 2;
     const std::size_t firstRow = std::size_t(verticalScrollBar()->value());
     const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
-    const std::size_t selFrom = std::min(m_caret, m_anchor);
-    const std::size_t selTo = std::max(m_caret, m_anchor);
+    const auto [selFrom, selTo] = m_editor.selection();
     const bool focused = hasFocus();
     const QColor selBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     const QColor selText =
@@ -534,15 +372,15 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
     for (int line = area.top() / m_lineHeight; line <= lastLine; ++line) {
         const std::size_t row = firstRow + std::size_t(line);
-        if (row >= m_layout.count())
+        if (row >= m_editor.rows().count())
             break;
         const int y = line * m_lineHeight;
-        const std::size_t start = m_layout.start(row);
-        const std::size_t stop = m_layout.stop(row);
+        const std::size_t start = m_editor.rows().start(row);
+        const std::size_t stop = m_editor.rows().stop(row);
         const std::size_t from = std::min(stop, start + leftCol);
         const std::size_t to = std::min(stop, from + std::size_t(cols));
         // A selected line break shows as a selected cell after the row's text.
-        if (m_layout.endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
+        if (m_editor.rows().endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
             stop - from < std::size_t(cols))
             painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight, selBack);
         for (std::size_t i = from; i < to; ++i) {
@@ -551,7 +389,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
             const QRect cell(x, y, m_cellWidth, m_lineHeight);
             if (selected)
                 painter.fillRect(cell, selBack);
-            const auto b = static_cast<unsigned char>(m_text[i]);
+            const auto b = static_cast<unsigned char>(text()[i]);
             painter.setPen(selected ? selText : textColor);
             if (isControl(b)) {
                 // A control code is a small box with two stacked characters: CR, LF and HT for the
@@ -570,7 +408,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     }
 
     if (!m_preedit.isEmpty()) {
-        const QRect at = cellRect(m_caret);
+        const QRect at = cellRect(m_editor.caret());
         const QRect box(at.topLeft(), QSize(int(m_preedit.size()) * m_cellWidth, m_lineHeight));
         painter.fillRect(box, pal.color(QPalette::Base));
         QFont underlined = font();
@@ -650,7 +488,7 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const std::size_t n = m_text.size();
+    const std::size_t n = byteCount();
 
     if (event == QKeySequence::SelectAll)
         return selectAll();
@@ -665,29 +503,20 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
     if (event == QKeySequence::Redo)
         return redo();
 
-    const auto vertical = [&](qint64 rowsDown) {
-        const std::size_t row = m_layout.rowOf(m_caret);
-        if (m_goalColumn < 0)
-            m_goalColumn = int(std::min<std::size_t>(INT_MAX, m_caret - m_layout.start(row)));
-        const qint64 target = std::clamp<qint64>(qint64(row) + rowsDown, 0, qint64(m_layout.count()) - 1);
-        const auto t = std::size_t(target);
-        std::size_t pos = std::min(m_layout.start(t) + std::size_t(m_goalColumn), m_layout.limit(t));
-        if (target == qint64(row) && rowsDown < 0)
-            pos = 0;
-        if (target == qint64(row) && rowsDown > 0)
-            pos = n;
-        moveCaret(pos, shift, true);
+    const auto vertical = [&](long long rowsDown) {
+        moveCaret(m_editor.verticalTarget(rowsDown), shift, true);
     };
+    const std::size_t caret = caretPosition();
 
     switch (event->key()) {
     case Qt::Key_Left:
         if (!shift && hasSelection() && !ctrl)
-            return moveCaret(std::min(m_caret, m_anchor), false);
-        return moveCaret(ctrl ? wordLeft(m_caret) : stepLeft(m_caret), shift);
+            return moveCaret(m_editor.selection().first, false);
+        return moveCaret(ctrl ? m_editor.wordLeft(caret) : m_editor.stepLeft(caret), shift);
     case Qt::Key_Right:
         if (!shift && hasSelection() && !ctrl)
-            return moveCaret(std::max(m_caret, m_anchor), false);
-        return moveCaret(ctrl ? wordRight(m_caret) : stepRight(m_caret), shift);
+            return moveCaret(m_editor.selection().second, false);
+        return moveCaret(ctrl ? m_editor.wordRight(caret) : m_editor.stepRight(caret), shift);
     case Qt::Key_Up:
         return vertical(-1);
     case Qt::Key_Down:
@@ -699,31 +528,23 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
         return vertical(visibleRows());
     case Qt::Key_Home:
-        return moveCaret(ctrl ? 0 : m_layout.start(m_layout.rowOf(m_caret)), shift);
+        return moveCaret(ctrl ? 0 : m_editor.rowHome(caret), shift);
     case Qt::Key_End:
-        return moveCaret(ctrl ? n : m_layout.limit(m_layout.rowOf(m_caret)), shift);
+        return moveCaret(ctrl ? n : m_editor.rowEnd(caret), shift);
     case Qt::Key_Backspace:
-        if (hasSelection())
-            return deleteSelection();
-        if (m_caret > 0) {
-            const std::size_t from = ctrl ? wordLeft(m_caret) : stepLeft(m_caret);
-            replace(from, m_caret - from, {}, false);
-        }
+        if (const ByteEditor::Change change = m_editor.backspace(ctrl); change.happened)
+            edited(change, true);
         return;
     case Qt::Key_Delete:
         if (shift && !ctrl)
             break; // Shift+Delete is Cut, handled above on platforms that say so
-        if (hasSelection())
-            return deleteSelection();
-        if (m_caret < n) {
-            const std::size_t to = ctrl ? wordRight(m_caret) : stepRight(m_caret);
-            replace(m_caret, to - m_caret, {}, false);
-        }
+        if (const ByteEditor::Change change = m_editor.deleteForward(ctrl); change.happened)
+            edited(change, true);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (m_acceptsReturn && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return replaceSelection("\r\n", false);
+            return insertText("\r\n");
         event->ignore(); // the window's default action
         return;
     case Qt::Key_Insert:
@@ -744,7 +565,7 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const ByteString bytes = typedBytes(event->text());
         if (!bytes.empty())
-            return replaceSelection(bytes, !hasSelection());
+            return typeText(bytes);
     }
     event->ignore();
 }
@@ -770,11 +591,11 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorPosition:
-        return int(m_caret - m_layout.start(m_layout.rowOf(m_caret)));
+        return int(m_editor.caret() - m_editor.rows().start(m_editor.rows().rowOf(m_editor.caret())));
     case Qt::ImSurroundingText: {
-        const std::size_t row = m_layout.rowOf(m_caret);
-        return ByteText::toPlatformText(
-            std::string_view(m_text).substr(m_layout.start(row), m_layout.stop(row) - m_layout.start(row)));
+        const std::size_t row = m_editor.rows().rowOf(m_editor.caret());
+        return ByteText::toPlatformText(std::string_view(text()).substr(
+            m_editor.rows().start(row), m_editor.rows().stop(row) - m_editor.rows().start(row)));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
@@ -786,11 +607,11 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 std::size_t ByteMemo::positionAt(const QPoint &point) const
 {
     const qint64 line = std::max(0, point.y()) / m_lineHeight;
-    const auto row =
-        std::size_t(std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_layout.count()) - 1));
+    const auto row = std::size_t(
+        std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_editor.rows().count()) - 1));
     const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
     const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
-    return std::min(m_layout.start(row) + std::size_t(col), m_layout.limit(row));
+    return std::min(m_editor.rows().start(row) + std::size_t(col), m_editor.rows().limit(row));
 }
 
 void ByteMemo::mousePressEvent(QMouseEvent *event)
@@ -799,9 +620,9 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
                                             QApplication::startDragDistance()) {
-            const std::size_t row = m_layout.rowOf(pos);
-            m_anchor = m_layout.start(row);
-            moveCaret(m_layout.end(row), true);
+            const std::size_t row = m_editor.rows().rowOf(pos);
+            m_editor.moveCaret(m_editor.rows().start(row), false);
+            moveCaret(m_editor.rows().end(row), true);
             m_tripleClick.stop();
             return;
         }
@@ -844,8 +665,8 @@ void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const auto [from, to] = wordAt(positionAt(event->position().toPoint()));
-    m_anchor = from;
+    const auto [from, to] = m_editor.wordAt(positionAt(event->position().toPoint()));
+    m_editor.moveCaret(from, false);
     moveCaret(to, true);
     m_tripleClick.start(QApplication::doubleClickInterval(), this);
     m_tripleClickPoint = event->position().toPoint();
@@ -878,7 +699,7 @@ QMenu *ByteMemo::createContextMenu()
         &ByteMemo::deleteSelection);
     menu->addSeparator();
     add(QCoreApplication::translate("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
-        !m_text.empty(), &ByteMemo::selectAll);
+        byteCount() > 0, &ByteMemo::selectAll);
     return menu;
 }
 

@@ -7,9 +7,8 @@
 // Rows: in the wrapping mode a row breaks after the last space that fits, otherwise at the width; without
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
 
-#include "CodePage.h"
+#include "ByteEditor.h"
 #include "LineReplacement.h"
-#include "RowLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -32,8 +31,8 @@ public:
     explicit ByteMemo(QWidget *parent = nullptr);
     ~ByteMemo() override;
 
-    const ByteString &text() const { return m_text; }
-    std::size_t byteCount() const { return m_text.size(); }
+    const ByteString &text() const { return m_editor.text(); }
+    std::size_t byteCount() const { return m_editor.text().size(); }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
     void clear() { setText({}); }
@@ -49,28 +48,28 @@ public:
 
     // Lines as a translator counts them: the rows (hard lines without wrapping, displayed rows with it).
     // A text that ends with a line break has no further empty line; an empty text has none.
-    std::size_t lineCount() const { return m_layout.lineCount(); }
+    std::size_t lineCount() const { return m_editor.lineCount(); }
     // The bytes of line i without its line break; empty when there is no such line.
-    ByteString line(std::size_t i) const;
+    ByteString line(std::size_t i) const { return m_editor.line(i); }
     // Puts `bytes` in place of line i's characters (its line break stays); nothing when there is no line i.
     void replaceLine(std::size_t i, std::string_view bytes);
     // Replaces lines in ascending order exactly as replaceLine() one after another would (each one re-wraps
     // the text after it and counts as a change), in time that follows the lines touched, not the text.
     void replaceLines(std::span<const LineReplacement> lines);
 
-    std::size_t caretPosition() const { return m_caret; }
-    std::size_t anchorPosition() const { return m_anchor; }
+    std::size_t caretPosition() const { return m_editor.caret(); }
+    std::size_t anchorPosition() const { return m_editor.anchor(); }
     void setCaretPosition(std::size_t pos, bool keepAnchor = false);
-    bool hasSelection() const { return m_caret != m_anchor; }
+    bool hasSelection() const { return m_editor.hasSelection(); }
     // The cell of byte `pos` in viewport coordinates, and the caret position nearest a viewport point.
     QRect cellRect(std::size_t pos) const;
     std::size_t positionAt(const QPoint &point) const;
-    ByteString selectedText() const;
+    ByteString selectedText() const { return m_editor.selectedText(); }
 
     // Replaces the selection with `bytes` as the user would: one undoable step.
     void insertText(std::string_view bytes);
-    bool isUndoAvailable() const { return !m_undo.empty(); }
-    bool isRedoAvailable() const { return !m_redo.empty(); }
+    bool isUndoAvailable() const { return m_editor.canUndo(); }
+    bool isRedoAvailable() const { return m_editor.canRedo(); }
 
 public slots:
     void selectAll();
@@ -108,18 +107,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct Edit
-    {
-        std::size_t pos;
-        ByteString removed;
-        ByteString inserted;
-        std::size_t caretBefore, anchorBefore;
-        bool typing; // single typed characters merge into one step
-    };
-
-    void replace(std::size_t pos, std::size_t removeCount, std::string_view bytes, bool typing);
-    void replaceSelection(std::string_view bytes, bool typing);
-    void applyEdit(std::size_t pos, std::size_t removeCount, std::string_view bytes);
+    // Typed text: one undo step while typing goes on at the caret.
+    void typeText(std::string_view bytes);
+    void edited(const ByteEditor::Change &change, bool byUser);
     void contentReplaced(std::string_view old);
     void relayout();
     int columns() const;
@@ -127,27 +117,16 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
-    std::size_t stepLeft(std::size_t pos) const;
-    std::size_t stepRight(std::size_t pos) const;
-    std::size_t wordLeft(std::size_t pos) const;
-    std::size_t wordRight(std::size_t pos) const;
-    std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
-    QRect caretRect() const { return cellRect(m_caret).adjusted(0, 0, 2 - m_cellWidth, 0); }
+    QRect caretRect() const { return cellRect(caretPosition()).adjusted(0, 0, 2 - m_cellWidth, 0); }
     void notifyCaret();
     void updateSelectionClipboard();
     void restartBlink();
     void updateMetrics();
     QMenu *createContextMenu();
 
-    ByteString m_text;
-    RowLayout m_layout{m_text};
-    std::size_t m_caret = 0;
-    std::size_t m_anchor = 0;
-    int m_goalColumn = -1;
+    ByteEditor m_editor; // the bytes and every editing rule
     bool m_wrap = false;
     bool m_acceptsReturn = true;
-    std::vector<Edit> m_undo;
-    std::vector<Edit> m_redo;
     int m_cellWidth = 8;
     int m_lineHeight = 16;
     int m_ascent = 12;

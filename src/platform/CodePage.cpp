@@ -22,19 +22,20 @@ struct SetData
     CodePage::Set set;
     const char16_t *high; // bytes 0x80-0xFF; 0x00-0x7F are ASCII in every set
     std::span<const Equivalent> equivalents;
+    const std::uint8_t *word; // one bit per byte
 };
 
 constexpr SetData Sets[] = {
-    {CodePage::Set::Windows874, High874, Equivalents874},
-    {CodePage::Set::Windows1250, High1250, Equivalents1250},
-    {CodePage::Set::Windows1251, High1251, Equivalents1251},
-    {CodePage::Set::Windows1252, High1252, Equivalents1252},
-    {CodePage::Set::Windows1253, High1253, Equivalents1253},
-    {CodePage::Set::Windows1254, High1254, Equivalents1254},
-    {CodePage::Set::Windows1255, High1255, Equivalents1255},
-    {CodePage::Set::Windows1256, High1256, Equivalents1256},
-    {CodePage::Set::Windows1257, High1257, Equivalents1257},
-    {CodePage::Set::Windows1258, High1258, Equivalents1258},
+    {CodePage::Set::Windows874, High874, Equivalents874, Word874},
+    {CodePage::Set::Windows1250, High1250, Equivalents1250, Word1250},
+    {CodePage::Set::Windows1251, High1251, Equivalents1251, Word1251},
+    {CodePage::Set::Windows1252, High1252, Equivalents1252, Word1252},
+    {CodePage::Set::Windows1253, High1253, Equivalents1253, Word1253},
+    {CodePage::Set::Windows1254, High1254, Equivalents1254, Word1254},
+    {CodePage::Set::Windows1255, High1255, Equivalents1255, Word1255},
+    {CodePage::Set::Windows1256, High1256, Equivalents1256, Word1256},
+    {CodePage::Set::Windows1257, High1257, Equivalents1257, Word1257},
+    {CodePage::Set::Windows1258, High1258, Equivalents1258, Word1258},
 };
 
 const SetData &dataOf(CodePage::Set set)
@@ -152,6 +153,11 @@ bool contains(char32_t c)
 std::uint8_t toByte(char32_t c)
 {
     return contains(c) ? std::uint8_t(current()->reverse[c] - 1) : std::uint8_t('?');
+}
+
+bool isWordByte(std::uint8_t b)
+{
+    return (current()->data->word[b / 8] >> (b % 8)) & 1;
 }
 
 void appendBytes(char32_t c, std::string &out)

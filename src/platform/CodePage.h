@@ -46,6 +46,9 @@ bool contains(char32_t c);
 // The byte of character `c`, or '?' when the set has no such character.
 std::uint8_t toByte(char32_t c);
 
+// True when byte `b` stands for a letter or a digit (of any script the set holds) or "_": a word character.
+bool isWordByte(std::uint8_t b);
+
 // Appends what character `c` becomes: its byte; else, when a short sequence of the set's characters is
 // canonically equivalent to it, that sequence (a base letter precomposed as far as the set holds it, then
 // combining marks: Vietnamese "ờ" becomes "ơ" and a combining grave under Windows-1258); else '?'.

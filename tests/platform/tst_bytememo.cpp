@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(int(memo->caretPosition()), expected);
     }
 
-    // Deleting keys: (text, caret, key) -> (text, caret).
+    // Deleting keys reach the editing rules they stand for (the rules themselves are the model's table).
     void deletingKeys_data()
     {
         QTest::addColumn<ByteString>("text");
@@ -208,24 +208,12 @@ private slots:
             << ByteString("one two") << 7 << backspace << 0 << ByteString("one tw") << 6;
         QTest::newRow("Ctrl+Backspace removes the word before the caret")
             << ByteString("one two") << 7 << backspace << ctrl << ByteString("one ") << 4;
-        QTest::newRow("Ctrl+Backspace removes spaces and the word before them")
-            << ByteString("one two  ") << 9 << backspace << ctrl << ByteString("one ") << 4;
-        QTest::newRow("Ctrl+Backspace after punctuation removes one mark")
-            << ByteString("one, two") << 4 << backspace << ctrl << ByteString("one two") << 3;
         QTest::newRow("Backspace after a line break removes CR and LF")
             << ByteString("ab\r\ncd") << 4 << backspace << 0 << ByteString("abcd") << 2;
-        QTest::newRow("Ctrl+Backspace after a line break removes only the break")
-            << ByteString("ab\r\ncd") << 4 << backspace << ctrl << ByteString("abcd") << 2;
-        QTest::newRow("Delete before a line break removes CR and LF")
-            << ByteString("ab\r\ncd") << 2 << del << 0 << ByteString("abcd") << 2;
+        QTest::newRow("Delete removes one character")
+            << ByteString("one") << 0 << del << 0 << ByteString("ne") << 0;
         QTest::newRow("Ctrl+Delete removes the word after the caret and its spaces")
             << ByteString("one two") << 0 << del << ctrl << ByteString("two") << 0;
-        QTest::newRow("Ctrl+Delete over a control byte removes it alone")
-            << ByteString("\x01"
-                          "ab")
-            << 0 << del << ctrl << ByteString("ab") << 0;
-        QTest::newRow("Backspace over a lone CR removes it alone")
-            << ByteString("a\rb") << 2 << backspace << 0 << ByteString("ab") << 1;
     }
     void deletingKeys()
     {

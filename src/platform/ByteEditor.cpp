@@ -1,0 +1,262 @@
+#include "ByteEditor.h"
+
+#include "CodePage.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isWordByte(char b)
+{
+    return CodePage::isWordByte(static_cast<unsigned char>(b));
+}
+
+} // namespace
+
+bool ByteEditor::isBreakAt(std::size_t pos) const
+{
+    return pos + 1 < m_text.size() && m_text[pos] == '\r' && m_text[pos + 1] == '\n';
+}
+
+ByteEditor::ByteString ByteEditor::takeText()
+{
+    ByteString taken;
+    taken.swap(m_text);
+    m_undo.clear();
+    m_redo.clear();
+    m_caret = m_anchor = 0;
+    m_goalColumn = -1;
+    m_rows.layout();
+    return taken;
+}
+
+ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
+{
+    ByteString old = takeText();
+    m_text.swap(bytes);
+    m_rows.layout();
+    m_rows.shrink();
+    return old;
+}
+
+ByteEditor::ByteString ByteEditor::selectedText() const
+{
+    const auto [from, to] = selection();
+    return m_text.substr(from, to - from);
+}
+
+void ByteEditor::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
+{
+    pos = std::min(pos, m_text.size());
+    if (pos > 0 && pos < m_text.size() && isBreakAt(pos - 1))
+        --pos; // never between CR and LF
+    m_caret = pos;
+    if (!keepAnchor)
+        m_anchor = pos;
+    if (!keepGoal)
+        m_goalColumn = -1;
+}
+
+void ByteEditor::select(std::size_t from, std::size_t to)
+{
+    moveCaret(from, false);
+    moveCaret(to, true);
+}
+
+std::size_t ByteEditor::stepLeft(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    return pos >= 2 && isBreakAt(pos - 2) ? pos - 2 : pos - 1;
+}
+
+std::size_t ByteEditor::stepRight(std::size_t pos) const
+{
+    if (pos >= m_text.size())
+        return m_text.size();
+    return isBreakAt(pos) ? pos + 2 : pos + 1;
+}
+
+std::size_t ByteEditor::wordRight(std::size_t pos) const
+{
+    const std::size_t n = m_text.size();
+    if (pos >= n)
+        return n;
+    if (isBreakAt(pos))
+        return pos + 2;
+    if (isWordByte(m_text[pos]))
+        while (pos < n && isWordByte(m_text[pos]))
+            ++pos;
+    else if (m_text[pos] != ' ')
+        ++pos;
+    while (pos < n && m_text[pos] == ' ')
+        ++pos;
+    return pos;
+}
+
+std::size_t ByteEditor::wordLeft(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    if (pos >= 2 && isBreakAt(pos - 2))
+        return pos - 2;
+    while (pos > 0 && m_text[pos - 1] == ' ')
+        --pos;
+    if (pos > 0 && isWordByte(m_text[pos - 1]))
+        while (pos > 0 && isWordByte(m_text[pos - 1]))
+            --pos;
+    else if (pos > 0 && !(pos >= 2 && isBreakAt(pos - 2)))
+        --pos;
+    return pos;
+}
+
+std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
+{
+    const std::size_t n = m_text.size();
+    if (pos < n && isWordByte(m_text[pos])) {
+        std::size_t from = pos, to = pos;
+        while (from > 0 && isWordByte(m_text[from - 1]))
+            --from;
+        while (to < n && isWordByte(m_text[to]))
+            ++to;
+        return {from, to};
+    }
+    if (pos > 0 && isWordByte(m_text[pos - 1]))
+        return wordAt(pos - 1);
+    return {pos, stepRight(pos)};
+}
+
+std::size_t ByteEditor::verticalTarget(long long rowsDown)
+{
+    const std::size_t row = m_rows.rowOf(m_caret);
+    if (m_goalColumn < 0)
+        m_goalColumn = static_cast<long long>(m_caret - m_rows.start(row));
+    const long long last = static_cast<long long>(m_rows.count()) - 1;
+    const long long target = std::clamp(static_cast<long long>(row) + rowsDown, 0LL, last);
+    if (target == static_cast<long long>(row) && rowsDown < 0)
+        return 0;
+    if (target == static_cast<long long>(row) && rowsDown > 0)
+        return m_text.size();
+    const auto t = static_cast<std::size_t>(target);
+    return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.limit(t));
+}
+
+void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
+{
+    m_text.replace(pos, count, bytes.data(), bytes.size());
+    m_rows.update(pos, count, bytes.size());
+    m_rows.shrink();
+}
+
+ByteEditor::Change ByteEditor::replace(std::size_t pos, std::size_t count, std::string_view bytes,
+                                       bool typing)
+{
+    if (count == 0 && bytes.empty())
+        return {};
+    const bool merge = typing && count == 0 && !m_undo.empty() && m_undo.back().typing &&
+                       m_undo.back().removed.empty() &&
+                       m_undo.back().pos + m_undo.back().inserted.size() == pos;
+    if (merge)
+        m_undo.back().inserted.append(bytes);
+    else
+        m_undo.push_back(Edit{pos, m_text.substr(pos, count), ByteString(bytes), m_caret, m_anchor, typing});
+    m_redo.clear();
+    apply(pos, count, bytes);
+    m_caret = m_anchor = pos + bytes.size();
+    m_goalColumn = -1;
+    return {true, pos, merge ? std::string_view() : std::string_view(m_undo.back().removed), bytes.size()};
+}
+
+ByteEditor::Change ByteEditor::replaceSelection(std::string_view bytes, bool typing)
+{
+    const auto [from, to] = selection();
+    return replace(from, to - from, bytes, typing);
+}
+
+ByteEditor::Change ByteEditor::backspace(bool word)
+{
+    if (hasSelection())
+        return replaceSelection({}, false);
+    if (m_caret == 0)
+        return {};
+    const std::size_t from = word ? wordLeft(m_caret) : stepLeft(m_caret);
+    return replace(from, m_caret - from, {}, false);
+}
+
+ByteEditor::Change ByteEditor::deleteForward(bool word)
+{
+    if (hasSelection())
+        return replaceSelection({}, false);
+    if (m_caret >= m_text.size())
+        return {};
+    const std::size_t to = word ? wordRight(m_caret) : stepRight(m_caret);
+    return replace(m_caret, to - m_caret, {}, false);
+}
+
+ByteEditor::Change ByteEditor::undo()
+{
+    if (m_undo.empty())
+        return {};
+    m_redo.push_back(std::move(m_undo.back()));
+    m_undo.pop_back();
+    const Edit &edit = m_redo.back();
+    apply(edit.pos, edit.inserted.size(), edit.removed);
+    m_caret = edit.caretBefore;
+    m_anchor = edit.anchorBefore;
+    m_goalColumn = -1;
+    return {true, edit.pos, edit.inserted, edit.removed.size()};
+}
+
+ByteEditor::Change ByteEditor::redo()
+{
+    if (m_redo.empty())
+        return {};
+    m_undo.push_back(std::move(m_redo.back()));
+    m_redo.pop_back();
+    Edit &edit = m_undo.back();
+    edit.typing = false; // a redone step never absorbs new typing
+    apply(edit.pos, edit.removed.size(), edit.inserted);
+    m_caret = m_anchor = edit.pos + edit.inserted.size();
+    m_goalColumn = -1;
+    return {true, edit.pos, edit.removed, edit.inserted.size()};
+}
+
+ByteEditor::ByteString ByteEditor::line(std::size_t i) const
+{
+    if (i >= lineCount())
+        return {};
+    return m_text.substr(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
+}
+
+ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes)
+{
+    if (i >= lineCount())
+        return {};
+    const std::size_t start = m_rows.start(i);
+    const std::size_t count = m_rows.stop(i) - start;
+    m_undo.clear();
+    m_redo.clear();
+    m_lineRemoved.assign(m_text, start, count);
+    m_caret = m_anchor = std::min(m_caret, m_text.size() - count + bytes.size());
+    apply(start, count, bytes);
+    if (m_caret > 0 && isBreakAt(m_caret - 1)) // never inside a line break
+        m_caret = m_anchor = m_caret - 1;
+    m_goalColumn = -1;
+    return {true, start, m_lineRemoved, bytes.size()};
+}
+
+LinesReplaced ByteEditor::replaceLines(std::span<const LineReplacement> lines)
+{
+    const LinesReplaced done = ReplaceLines(m_text, m_rows, lines);
+    if (done.count == 0)
+        return done;
+    m_rows.update(done.from, done.removed, done.inserted);
+    m_rows.shrink();
+    m_undo.clear();
+    m_redo.clear();
+    m_caret = m_anchor = std::min(m_caret, done.smallest);
+    if (m_caret > 0 && isBreakAt(m_caret - 1))
+        m_caret = m_anchor = m_caret - 1;
+    m_goalColumn = -1;
+    return done;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The editing rules of a text area over bytes, apart from any widget, as Qt keeps a line edit's rules in a
+// control class apart from the widget: the bytes, their rows, the caret and the anchor of the selection,
+// edits with undo and redo, the step, word, row and page moves, and the lines a language file replaces.
+// A CR LF pair is a line break and one unit for the caret; every other byte is one character of CodePage.
+// The view (ByteMemo) paints, scrolls and maps keys, mouse and clipboard onto these verbs. Standard C++ only.
+
+#include "LineReplacement.h"
+#include "RowLayout.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class ByteEditor
+{
+public:
+    using ByteString = std::string;
+
+    // What an edit did: at `pos`, `removed` (valid until the next edit) gave way to `inserted` bytes.
+    struct Change
+    {
+        bool happened = false;
+        std::size_t pos = 0;
+        std::string_view removed;
+        std::size_t inserted = 0;
+    };
+
+    ByteEditor() = default;
+    ByteEditor(const ByteEditor &) = delete;
+    ByteEditor &operator=(const ByteEditor &) = delete;
+
+    const ByteString &text() const { return m_text; }
+    const RowLayout &rows() const { return m_rows; }
+    // Rows of at most `cells` bytes, or RowLayout::NoWrap; the text is laid out anew.
+    void setWidth(std::size_t cells) { m_rows.setWidth(cells); }
+
+    // Replaces the whole content and returns the old one; forgets the undo history, caret at the start. The
+    // rows keep their storage for what comes next.
+    ByteString setText(ByteString bytes);
+    // Empties the content as setText() does and hands it over with its storage; the rows keep theirs for
+    // the content that comes back.
+    ByteString takeText();
+
+    std::size_t caret() const { return m_caret; }
+    std::size_t anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_caret != m_anchor; }
+    std::pair<std::size_t, std::size_t> selection() const
+    {
+        return {std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)};
+    }
+    ByteString selectedText() const;
+
+    // Puts the caret at `pos` (clamped, never between CR and LF); the anchor follows unless `keepAnchor`.
+    // Any move but an up or down one forgets the column those keep.
+    void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
+    void select(std::size_t from, std::size_t to);
+    void selectAll() { select(0, m_text.size()); }
+
+    // Where the moves lead from `pos`.
+    std::size_t stepLeft(std::size_t pos) const;
+    std::size_t stepRight(std::size_t pos) const;
+    // A word is a run of letters, digits and "_"; a line break and each other character are stops of their
+    // own; spaces after a word belong to it.
+    std::size_t wordLeft(std::size_t pos) const;
+    std::size_t wordRight(std::size_t pos) const;
+    std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
+    std::size_t rowHome(std::size_t pos) const { return m_rows.start(m_rows.rowOf(pos)); }
+    std::size_t rowEnd(std::size_t pos) const { return m_rows.limit(m_rows.rowOf(pos)); }
+    // The caret's position `rowsDown` rows further (negative: up), in the column it keeps; past the first or
+    // last row, the start or end of the text.
+    std::size_t verticalTarget(long long rowsDown);
+
+    // Edits, each one undoable step; typed characters (`typing`) merge into one step while they follow one
+    // another at the caret.
+    Change replace(std::size_t pos, std::size_t count, std::string_view bytes, bool typing);
+    Change replaceSelection(std::string_view bytes, bool typing);
+    // Backspace and Delete: the selection, else one step (a whole line break) or, with `word`, to the next
+    // word stop.
+    Change backspace(bool word);
+    Change deleteForward(bool word);
+    Change undo();
+    Change redo();
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+
+    // Lines as a translator counts them: the rows, without the empty one after a final line break.
+    std::size_t lineCount() const { return m_rows.lineCount(); }
+    ByteString line(std::size_t i) const;
+    // Puts `bytes` in place of line i's characters (its break stays); forgets the undo history.
+    Change replaceLine(std::size_t i, std::string_view bytes);
+    // As replaceLine for each, in ascending order, in one pass; returns how many were made and where.
+    LinesReplaced replaceLines(std::span<const LineReplacement> lines);
+
+private:
+    struct Edit
+    {
+        std::size_t pos;
+        ByteString removed;
+        ByteString inserted;
+        std::size_t caretBefore, anchorBefore;
+        bool typing;
+    };
+    void apply(std::size_t pos, std::size_t count, std::string_view bytes);
+    bool isBreakAt(std::size_t pos) const;
+
+    ByteString m_text;
+    RowLayout m_rows{m_text};
+    std::size_t m_caret = 0;
+    std::size_t m_anchor = 0;
+    long long m_goalColumn = -1;
+    std::vector<Edit> m_undo;
+    std::vector<Edit> m_redo;
+    ByteString m_lineRemoved; // what the last replaceLine took away
+};

@@ -1,0 +1,176 @@
+// The editing rules as a table: (text, caret, anchor, actions) -> (text, caret, anchor). The actions are
+// the model's verbs as the text area maps keys onto them.
+
+#include "ByteEditor.h"
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "type:ab" types, "bs" / "^bs" Backspace without / with Ctrl, "del" / "^del", "left" / "^left" /
+// "S-left" (Shift extends), "right" / "^right" / "S-right", "home", "end", "up", "down", "page:N" (N rows,
+// negative up), "S-page:N", "undo", "redo", "all", "insert:xy" (one step, never merged).
+void act(ByteEditor &e, const std::string &action)
+{
+    const auto arg = action.substr(action.find(':') + 1);
+    const bool shift = action.rfind("S-", 0) == 0;
+    const std::string verb = shift ? action.substr(2) : action;
+    if (verb.rfind("type:", 0) == 0)
+        for (const char c : arg)
+            e.replaceSelection(std::string(1, c), !e.hasSelection());
+    else if (verb.rfind("insert:", 0) == 0)
+        e.replaceSelection(arg, false);
+    else if (verb == "bs" || verb == "^bs")
+        e.backspace(verb[0] == '^');
+    else if (verb == "del" || verb == "^del")
+        e.deleteForward(verb[0] == '^');
+    else if (verb == "left")
+        e.moveCaret(e.hasSelection() && !shift ? e.selection().first : e.stepLeft(e.caret()), shift);
+    else if (verb == "right")
+        e.moveCaret(e.hasSelection() && !shift ? e.selection().second : e.stepRight(e.caret()), shift);
+    else if (verb == "^left")
+        e.moveCaret(e.wordLeft(e.caret()), shift);
+    else if (verb == "^right")
+        e.moveCaret(e.wordRight(e.caret()), shift);
+    else if (verb == "home")
+        e.moveCaret(e.rowHome(e.caret()), shift);
+    else if (verb == "end")
+        e.moveCaret(e.rowEnd(e.caret()), shift);
+    else if (verb == "up" || verb == "down")
+        e.moveCaret(e.verticalTarget(verb == "up" ? -1 : 1), shift, true);
+    else if (verb.rfind("page:", 0) == 0)
+        e.moveCaret(e.verticalTarget(std::stoll(arg)), shift, true);
+    else if (verb == "undo")
+        e.undo();
+    else if (verb == "redo")
+        e.redo();
+    else if (verb == "all")
+        e.selectAll();
+    else
+        throw std::invalid_argument("unknown action " + action);
+}
+
+struct Case
+{
+    const char *name;
+    std::string text;
+    std::size_t caret, anchor;
+    std::vector<std::string> actions;
+    std::string expected;
+    std::size_t expectedCaret, expectedAnchor;
+    std::size_t width = RowLayout::NoWrap;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Editing : public testing::TestWithParam<Case>
+{
+};
+
+} // namespace
+
+TEST_P(Editing, Rules)
+{
+    const Case &c = GetParam();
+    ByteEditor e;
+    e.setWidth(c.width);
+    e.setText(c.text);
+    e.moveCaret(c.anchor, false);
+    e.moveCaret(c.caret, true);
+    for (const std::string &action : c.actions)
+        act(e, action);
+    EXPECT_EQ(e.text(), c.expected);
+    EXPECT_EQ(e.caret(), c.expectedCaret);
+    EXPECT_EQ(e.anchor(), c.expectedAnchor);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
+    // Deleting
+    Case{"Backspace removes one character", "abc", 3, 3, {"bs"}, "ab", 2, 2},
+    Case{"Backspace after CR LF removes both", "ab\r\ncd", 4, 4, {"bs"}, "abcd", 2, 2},
+    Case{"Backspace after a lone LF removes it alone", "ab\ncd", 3, 3, {"bs"}, "abcd", 2, 2},
+    Case{"Ctrl+Backspace removes the word before the caret", "one two", 7, 7, {"^bs"}, "one ", 4, 4},
+    Case{"Ctrl+Backspace takes the spaces before the caret with the word", "one two  ", 9, 9, {"^bs"}, "one ", 4, 4},
+    Case{"Ctrl+Backspace after CR LF removes the break only", "ab\r\ncd", 4, 4, {"^bs"}, "abcd", 2, 2},
+    Case{"Ctrl+Backspace after punctuation removes one mark", "one,", 4, 4, {"^bs"}, "one", 3, 3},
+    Case{"Delete before CR LF removes both", "ab\r\ncd", 2, 2, {"del"}, "abcd", 2, 2},
+    Case{"Ctrl+Delete removes the word and the spaces after it", "one two", 0, 0, {"^del"}, "two", 0, 0},
+    Case{"Ctrl+Delete before a control byte removes it alone", std::string("\x01" "ab"), 0, 0, {"^del"}, "ab", 0, 0},
+    Case{"Backspace with a selection removes the selection", "abcd", 3, 1, {"bs"}, "ad", 1, 1},
+    Case{"Delete at the end does nothing", "ab", 2, 2, {"del"}, "ab", 2, 2},
+    // Moves
+    Case{"A caret put between CR and LF goes before the CR", "ab\r\ncd", 3, 3, {}, "ab\r\ncd", 2, 2},
+    Case{"Left steps over CR LF as one", "ab\r\ncd", 4, 4, {"left"}, "ab\r\ncd", 2, 2},
+    Case{"Right never stops between CR and LF", "ab\r\ncd", 2, 2, {"right"}, "ab\r\ncd", 4, 4},
+    Case{"Left with a selection goes to its start", "abcd", 3, 1, {"left"}, "abcd", 1, 1},
+    Case{"Shift+Right extends the selection", "abcd", 1, 1, {"S-right", "S-right"}, "abcd", 3, 1},
+    Case{"Ctrl+Right stops after a word and its spaces", "one two", 0, 0, {"^right"}, "one two", 4, 4},
+    Case{"Ctrl+Right over punctuation stops after each mark", "a,.b", 1, 1, {"^right"}, "a,.b", 2, 2},
+    Case{"Ctrl+Left over control bytes stops at each", std::string("a\x02\x03"), 3, 3, {"^left"}, std::string("a\x02\x03"), 2, 2},
+    Case{"Ctrl+Left stops at a line break", "ab\r\ncd", 4, 4, {"^left"}, "ab\r\ncd", 2, 2},
+    Case{"Ctrl+Right over letters of the set", "caf\xE9 x", 0, 0, {"^right"}, "caf\xE9 x", 5, 5},
+    Case{"Home goes to the row's start", "ab\r\ncdef", 6, 6, {"home"}, "ab\r\ncdef", 4, 4},
+    Case{"End stops before the line break", "ab\r\ncd", 0, 0, {"end"}, "ab\r\ncd", 2, 2},
+    Case{"End of a wrapped row stays on that row", "abcdef", 0, 0, {"end"}, "abcdef", 2, 2, 3},
+    Case{"Down keeps the column", "abc\r\nde\r\nfgh", 2, 2, {"down", "down"}, "abc\r\nde\r\nfgh", 11, 11},
+    Case{"Up on the first row goes to the start", "abc", 2, 2, {"up"}, "abc", 0, 0},
+    Case{"Page down moves that many rows", "0123456789abcdefghij", 1, 1, {"page:4"}, "0123456789abcdefghij", 9, 9, 2},
+    Case{"Page up moves that many rows", "0123456789abcdefghij", 13, 13, {"page:-4"}, "0123456789abcdefghij", 5, 5, 2},
+    Case{"Page down past the end goes to the end", "0123456789", 1, 1, {"page:9"}, "0123456789", 9, 9, 2},
+    Case{"Shift+Page down selects", "0123456789", 0, 0, {"S-page:2"}, "0123456789", 4, 0, 2},
+    // Typing and undo
+    Case{"Typing over a selection replaces it", "hello", 5, 0, {"type:x"}, "x", 1, 1},
+    Case{"A typed run is one undo step", "s", 1, 1, {"type:abc", "undo"}, "s", 1, 1},
+    Case{"Typing after a caret move is a step of its own", "x", 1, 1, {"type:ab", "left", "type:c", "undo"}, "xab", 2, 2},
+    Case{"Typing after Backspace is a step of its own", "x", 1, 1, {"type:ab", "bs", "type:c", "undo"}, "xa", 2, 2},
+    Case{"Undo twice takes back the Backspace and the run", "x", 1, 1, {"type:ab", "bs", "type:c", "undo", "undo", "undo"}, "x", 1, 1},
+    Case{"Typing after an undo is a new step", "x", 1, 1, {"type:ab", "undo", "type:c", "undo"}, "x", 1, 1},
+    Case{"Redo puts back what undo took", "x", 1, 1, {"type:ab", "undo", "redo"}, "xab", 3, 3},
+    Case{"Typing after a redo never merges into it", "x", 1, 1, {"type:ab", "undo", "redo", "type:c", "undo"}, "xab", 3, 3},
+    Case{"An inserted text is one step, never merged", "x", 1, 1, {"insert:ab", "type:c", "undo"}, "xab", 3, 3},
+    Case{"Undo of a deleted selection brings the selection back", "abcd", 3, 1, {"bs", "undo"}, "abcd", 3, 1},
+    Case{"A new edit forgets what could be redone", "x", 1, 1, {"type:a", "undo", "insert:b", "redo"}, "xb", 2, 2}),
+    CaseName());
+// clang-format on
+
+TEST(ByteEditor, LinesForLanguageFiles)
+{
+    ByteEditor e;
+    e.setText("abcdef\r\nxy\r\n");
+    EXPECT_EQ(e.lineCount(), 2u);
+    EXPECT_EQ(e.line(1), "xy");
+    e.moveCaret(3, false);
+    e.replaceSelection("!", false);
+    e.moveCaret(3, false);
+    const ByteEditor::Change change = e.replaceLine(0, "ab");
+    EXPECT_TRUE(change.happened);
+    EXPECT_EQ(change.removed, "abc!def");
+    EXPECT_EQ(e.text(), "ab\r\nxy\r\n");
+    EXPECT_EQ(e.caret(), 2u); // where the caret was is now inside the line break: it stays before it
+    EXPECT_FALSE(e.replaceLine(2, "x").happened);
+    EXPECT_FALSE(e.canUndo()); // the program's own changes end the history
+}
+
+TEST(ByteEditor, ChangesTellWhatWasRemovedAndInserted)
+{
+    ByteEditor e;
+    e.setText("abcdef");
+    e.select(1, 4);
+    ByteEditor::Change c = e.replaceSelection("XY", false);
+    EXPECT_EQ(c.pos, 1u);
+    EXPECT_EQ(c.removed, "bcd");
+    EXPECT_EQ(c.inserted, 2u);
+    c = e.undo();
+    EXPECT_EQ(c.removed, "XY");
+    EXPECT_EQ(c.inserted, 3u);
+    EXPECT_FALSE(e.redo().removed.empty());
+    EXPECT_FALSE(e.redo().happened);
+}
