@@ -10,23 +10,26 @@
 #include <QTest>
 #include <memory>
 
-// Shows a new main window and makes it the active one; the calling test fails if it never appears.
-inline void openWindow(std::unique_ptr<TfrmMain> &window)
+// Shows a new main window and makes it the active one; false when it never appears (check with QVERIFY, so
+// that the calling test stops).
+[[nodiscard]] inline bool openWindow(std::unique_ptr<TfrmMain> &window)
 {
     window = std::make_unique<TfrmMain>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return false;
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    return QTest::qWaitFor([&] { return window->isActiveWindow(); });
 }
 
-// Closes the window (when open), then takes the prepared dialogs away; the calling test fails if any
-// top-level window is left behind.
-inline void closeWindow(std::unique_ptr<TfrmMain> &window, std::unique_ptr<FakeDialogs> &dialogs)
+// Closes the window (when open), then takes the prepared dialogs away; false when a top-level window is
+// left behind.
+[[nodiscard]] inline bool closeWindow(std::unique_ptr<TfrmMain> &window,
+                                      std::unique_ptr<FakeDialogs> &dialogs)
 {
     window.reset();
     dialogs.reset();
-    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    return QApplication::topLevelWidgets().isEmpty();
 }
 
 #define ZERONE_TEST_MAIN(TestClass)                                                                          \

@@ -157,13 +157,13 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
         heard().clear();
     }
     void cleanup()
     {
         QVERIFY2(wrongClasses().isEmpty(), qPrintable(wrongClasses().join(QLatin1String(", "))));
-        closeWindow(w, dialogs);
+        QVERIFY(closeWindow(w, dialogs));
     }
 
     void typingTellsEachCharacterAndTheCaret()

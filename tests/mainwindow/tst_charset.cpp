@@ -3,6 +3,7 @@
 
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
+#include "Bytes.h"
 #include "CodePage.h"
 #include "FakeDialogs.h"
 #include "ProgramFolder.h"
@@ -16,17 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-using ByteString = std::string;
-
-namespace {
-
-QByteArray show(const ByteString &s)
-{
-    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
-}
-
-} // namespace
 
 class TestCharset : public QObject
 {
@@ -43,13 +33,13 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
     }
     void cleanup()
     {
         CodePage::select(CodePage::Set::Windows1251);
         QGuiApplication::clipboard()->clear();
-        closeWindow(w, dialogs);
+        QVERIFY(closeWindow(w, dialogs));
     }
 
     void theLocaleChoseTheSet() { QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251); }

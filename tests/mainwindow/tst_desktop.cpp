@@ -32,9 +32,9 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
     }
-    void cleanup() { closeWindow(w, dialogs); }
+    void cleanup() { QVERIFY(closeWindow(w, dialogs)); }
 
     void theUsersStyleIsKept() { QCOMPARE(QApplication::style()->name(), QStringLiteral("windows")); }
 

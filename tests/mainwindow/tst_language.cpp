@@ -1,5 +1,6 @@
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
+#include "Bytes.h"
 #include "Captions.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
@@ -20,17 +21,6 @@
 #include <QWindow>
 #include <memory>
 
-using ByteString = std::string;
-
-namespace {
-
-QByteArray show(const ByteString &s)
-{
-    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
-}
-
-} // namespace
-
 class TestLanguage : public QObject
 {
     Q_OBJECT
@@ -45,9 +35,9 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
     }
-    void cleanup() { closeWindow(w, dialogs); }
+    void cleanup() { QVERIFY(closeWindow(w, dialogs)); }
 
     void captionsAndHints()
     {

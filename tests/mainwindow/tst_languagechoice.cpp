@@ -75,7 +75,7 @@ private slots:
     void cleanup()
     {
         ProgramFolder::setOverride({});
-        closeWindow(w, dialogs);
+        QVERIFY(closeWindow(w, dialogs));
     }
 
     void chooserListing_data()
@@ -111,7 +111,7 @@ private slots:
             else
                 writeFile(dir->filePath(name), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         }
-        start();
+        QVERIFY(start());
         QStringList shown = items(w->cbLang);
         shown.sort(); // the system's order: nothing depends on it
         QCOMPARE(shown, listed);
@@ -169,7 +169,7 @@ private slots:
         QFETCH(QString, title);
         writeFile(dir->filePath(file), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         writeFile(dir->filePath("Other.ini"), "[frmMain]\r\nfrmMain.Label6.Caption=other\r\n");
-        start();
+        QVERIFY(start());
         choose(item);
         QTRY_COMPARE(w->currentLanguage(), item);
         QTRY_COMPARE(w->windowTitle(), title);
@@ -179,7 +179,7 @@ private slots:
     {
         writeFile(dir->filePath("A.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Alpha\r\n");
         writeFile(dir->filePath("B.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Beta\r\n");
-        start();
+        QVERIFY(start());
         w->cbLang->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), w->cbLang);
         QTest::keyClick(w->cbLang, Qt::Key_Down); // with the list closed each step applies its file
@@ -200,7 +200,7 @@ private slots:
     void replacingTheChoosersOwnItemLeavesNoSelection()
     {
         writeFile(dir->filePath("Mine.ini"), "[frmMain]\r\nfrmMain.cbLang.items[0]=Meins\r\n");
-        start();
+        QVERIFY(start());
         choose("Mine");
         QTRY_COMPARE(w->cbLang->itemText(0), QStringLiteral("Meins"));
         QCOMPARE(w->cbLang->currentIndex(), -1);
@@ -210,7 +210,7 @@ private slots:
     void kindSelectionLostThenConvertDecodes()
     {
         writeFile(dir->filePath("Texte.ini"), "[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\n");
-        start();
+        QVERIFY(start());
         choose("Texte");
         QTRY_COMPARE(w->cbInput->itemText(0), QStringLiteral("Texte"));
         QCOMPARE(w->cbInput->currentIndex(), -1);
@@ -224,7 +224,7 @@ private slots:
         const QDir delivered(QStringLiteral(LANG_DIR));
         for (const QString &name : delivered.entryList({"*.ini"}, QDir::Files))
             QVERIFY(QFile::copy(delivered.filePath(name), dir->filePath(name)));
-        start();
+        QVERIFY(start());
         const QStringList builtIn = texts(w.get());
         QCOMPARE(w->cbLang->currentText(), QStringLiteral("English"));
         for (const QString &language : items(w->cbLang)) {
@@ -240,7 +240,7 @@ private slots:
     void missingFileChangesNothing()
     {
         writeFile(dir->filePath("Gone.ini"), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
-        start();
+        QVERIFY(start());
         QVERIFY(QFile::remove(dir->filePath("Gone.ini")));
         choose("Gone");
         QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Gone"));
@@ -266,7 +266,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         else
             QVERIFY(QFile::link(kind == "zero" ? "/dev/zero" : "/proc/self/mem", path));
-        start();
+        QVERIFY(start());
         choose("Broken");
         QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
         QCOMPARE(w->currentLanguage(), QStringLiteral("Broken"));
@@ -306,7 +306,7 @@ private slots:
         }
 
         // Every key names a component the window has and a text that component has.
-        start();
+        QVERIFY(start());
         const LanguageFile file(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         const auto keys = file.keys("frmMain");
         QVERIFY(!keys.empty());
@@ -339,7 +339,7 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
-        start();
+        QVERIFY(start());
         for (const int kind : {0, 1}) {
             w->cbInput->setCurrentIndex(kind);
             choose("Chosen");
@@ -360,7 +360,7 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
-        start();
+        QVERIFY(start());
         choose("Chosen");
         QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
         const auto check = [](QLabel *counter, QLabel *caption, QPoint home, std::size_t count) {
@@ -392,7 +392,7 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
-        start();
+        QVERIFY(start());
         choose("Chosen");
         QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
         QTest::qWait(20);
@@ -428,7 +428,7 @@ private slots:
     }
 
 private:
-    void start() { openWindow(w); }
+    [[nodiscard]] bool start() { return openWindow(w); }
     void choose(const QString &item)
     {
         const int index = w->cbLang->findText(item, Qt::MatchExactly);

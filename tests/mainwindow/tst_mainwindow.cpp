@@ -1,4 +1,5 @@
 #include "ByteMemo.h"
+#include "Bytes.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
 #include "WindowTest.h"
@@ -17,15 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-using ByteString = std::string;
-Q_DECLARE_METATYPE(ByteString)
-
 namespace {
-
-QByteArray show(const ByteString &s)
-{
-    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
-}
 
 void pressEnter(QWidget *target)
 {
@@ -42,13 +35,13 @@ private slots:
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
     }
     void cleanup()
     {
         w.reset();
         QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join(QLatin1Char('\n'))));
-        closeWindow(w, dialogs);
+        QVERIFY(closeWindow(w, dialogs));
     }
 
     void startUpState()

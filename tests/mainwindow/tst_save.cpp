@@ -1,4 +1,5 @@
 #include "ByteMemo.h"
+#include "Bytes.h"
 #include "FakeDialogs.h"
 #include "WindowTest.h"
 #include "ZeroneApplication.h"
@@ -22,9 +23,6 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-using ByteString = std::string;
-Q_DECLARE_METATYPE(ByteString)
 
 namespace {
 
@@ -100,11 +98,11 @@ private slots:
     {
         QVERIFY(dir.isValid());
         dialogs = std::make_unique<FakeDialogs>();
-        openWindow(w);
+        QVERIFY(openWindow(w));
     }
     void cleanup()
     {
-        closeWindow(w, dialogs);
+        QVERIFY(closeWindow(w, dialogs));
         // No temporary file is ever left beside the target.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : left)

@@ -1,4 +1,5 @@
 #include "ByteMemo.h"
+#include "Bytes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,15 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using ByteString = std::string;
-Q_DECLARE_METATYPE(ByteString)
-
 namespace {
-
-QByteArray show(const ByteString &s)
-{
-    return QByteArray(s.data(), qsizetype(s.size())).toHex(' ');
-}
 
 ByteString allBytes()
 {
