@@ -39,9 +39,9 @@ private slots:
     }
     void cleanup()
     {
-        w.reset();
-        QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join(QLatin1Char('\n'))));
+        const QStringList errors = dialogs->errors;
         QVERIFY(closeWindow(w, dialogs));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     }
 
     void startUpState()
