@@ -68,6 +68,25 @@ paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256)
 input_area=(124 139); copy_btn=(333 258); kind=(104 36)
 clipboard() { xclip -selection clipboard -o 2> /dev/null; }
 
+# Puts TEXT on the clipboard from outside, pastes it into the cleared input area, picks "Binary" first when
+# MODE is binary, converts, copies, and prints what another program then reads from the clipboard.
+convert_from_clipboard() {
+    local mode=$1 text=$2
+    # xclip stays behind to serve the text: it must not hold this function's output open.
+    printf '%s' "$text" | xclip -selection clipboard -i > /dev/null 2>&1
+    sleep 0.3
+    click "${clear_btn[@]}"
+    click "${paste_btn[@]}"
+    if [[ $mode == binary ]]; then
+        click "${kind[@]}"      # opens the list
+        xdotool key Down Return # picks "Binary"
+        sleep 0.3
+    fi
+    click "${convert_btn[@]}"
+    click "${copy_btn[@]}"
+    clipboard
+}
+
 # Clears the input area, types Hi, converts, copies, and expects the digits on the outside clipboard.
 convert_hi() {
     click "${clear_btn[@]}"
@@ -92,16 +111,7 @@ got=$(xclip -selection primary -o 2> /dev/null)
 [[ "$got" == "Bytes" ]] || fail "primary selection after Shift+Home: '$got'"
 
 step "paste digits from outside, choose Binary, Convert, Copy"
-printf '01001000 01101001' | xclip -selection clipboard -i
-sleep 0.3
-click "${clear_btn[@]}"
-click "${paste_btn[@]}"
-click "${kind[@]}"      # opens the list
-xdotool key Down Return # picks "Binary"
-sleep 0.3
-click "${convert_btn[@]}"
-click "${copy_btn[@]}"
-got=$(clipboard)
+got=$(convert_from_clipboard binary '01001000 01101001')
 [[ "$got" == "Hi" ]] || fail "clipboard after decoding: '$got'"
 
 step "Enter in the input area is a line break; Enter elsewhere converts"
@@ -201,25 +211,10 @@ expect_exit
 roundtrip_in_locale() {
     local locale=$1 codepage=$2 text=$3 digits
     LC_ALL=$locale start_zerone
-    printf '%s' "$text" | xclip -selection clipboard -i
-    sleep 0.3
-    click "${clear_btn[@]}"
-    click "${paste_btn[@]}"
-    click "${convert_btn[@]}"
-    click "${copy_btn[@]}"
     digits=$(printf '%s' "$text" | iconv -f UTF-8 -t "$codepage" | basenc --base2msbf -w0)
-    got=$(clipboard)
+    got=$(convert_from_clipboard text "$text")
     [[ "$got" == "$digits" ]] || fail "digits under $locale: '$got', expected '$digits'"
-    printf '%s' "$got" | xclip -selection clipboard -i
-    sleep 0.3
-    click "${clear_btn[@]}"
-    click "${paste_btn[@]}"
-    click "${kind[@]}"
-    xdotool key Down Return # Binary
-    sleep 0.3
-    click "${convert_btn[@]}"
-    click "${copy_btn[@]}"
-    got=$(clipboard)
+    got=$(convert_from_clipboard binary "$got")
     [[ "$got" == "$text" ]] || fail "text back under $locale: '$got', expected '$text'"
     click "${input_area[@]}"
     xdotool key alt+c
