@@ -8,15 +8,32 @@ namespace {
 
 constexpr const char *BytesMime = "application/x-zerone-bytes";
 
-// A byte string that becomes clipboard text only when someone asks for it: a selection of many megabytes
-// costs one copy, not a conversion, until it is pasted.
+// Plain ASCII without CR is the same bytes as the platform's UTF-8 text: digits never need converting.
+bool isPlainAscii(const char *data, std::size_t size)
+{
+    unsigned char any = 0;
+    bool cr = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        any |= static_cast<unsigned char>(data[i]);
+        cr |= data[i] == '\r';
+    }
+    return any < 0x80 && !cr;
+}
+
+// Bytes that become clipboard text only when someone asks for it. The bytes are shared (the clipboard and
+// the X11 selection hold one copy), and a request for UTF-8 text of plain ASCII is answered with them as
+// they are: no conversion, no copy, however often another program reads.
 class ByteMimeData : public QMimeData
 {
 public:
-    explicit ByteMimeData(std::string bytes) : m_bytes(std::move(bytes)) {}
+    explicit ByteMimeData(QByteArray bytes)
+        : m_bytes(std::move(bytes)), m_ascii(isPlainAscii(m_bytes.constData(), std::size_t(m_bytes.size())))
+    {
+    }
     QStringList formats() const override
     {
-        return {QStringLiteral("text/plain"), QString::fromLatin1(BytesMime)};
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8"),
+                QString::fromLatin1(BytesMime)};
     }
     bool hasFormat(const QString &mime) const override { return formats().contains(mime); }
 
@@ -24,19 +41,45 @@ protected:
     QVariant retrieveData(const QString &mime, QMetaType type) const override
     {
         if (mime == QLatin1String(BytesMime))
-            return QByteArray(m_bytes.data(), qsizetype(m_bytes.size()));
-        if (mime == QLatin1String("text/plain")) {
-            const QString text = ByteText::toPlatformText(m_bytes);
+            return m_bytes;
+        if (mime.startsWith(QLatin1String("text/plain"))) {
+            const std::string_view bytes(m_bytes.constData(), std::size_t(m_bytes.size()));
             if (type.id() == QMetaType::QByteArray)
-                return text.toUtf8();
-            return text;
+                return m_ascii ? m_bytes : ByteText::toPlatformText(bytes).toUtf8();
+            return m_ascii ? QString::fromLatin1(m_bytes) : ByteText::toPlatformText(bytes);
         }
         return QMimeData::retrieveData(mime, type);
     }
 
 private:
-    std::string m_bytes;
+    QByteArray m_bytes;
+    bool m_ascii;
 };
+
+// From the platform's UTF-8 text: plain ASCII needs only its line feeds made CR LF; anything else goes
+// through the characters.
+std::string bytesFromUtf8(const QByteArray &utf8)
+{
+    const char *in = utf8.constData();
+    const auto n = std::size_t(utf8.size());
+    unsigned char any = 0;
+    std::size_t feeds = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        any |= static_cast<unsigned char>(in[i]);
+        feeds += in[i] == '\n';
+    }
+    if (any >= 0x80)
+        return ByteText::fromPlatformText(QString::fromUtf8(utf8));
+    std::string bytes(n + feeds, '\0');
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (in[i] == '\n' && !(i > 0 && in[i - 1] == '\r'))
+            bytes[written++] = '\r';
+        bytes[written++] = in[i];
+    }
+    bytes.resize(written);
+    return bytes;
+}
 
 } // namespace
 
@@ -53,13 +96,20 @@ bool bytesFromMimeData(const QMimeData *data, std::string &bytes)
     }
     if (!data->hasText())
         return false;
-    bytes = ByteText::fromPlatformText(data->text());
+    const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
+    bytes = data->hasFormat(utf8Text) ? bytesFromUtf8(data->data(utf8Text))
+                                      : ByteText::fromPlatformText(data->text());
     return true;
 }
 
-QMimeData *mimeData(std::string bytes)
+QMimeData *mimeData(QByteArray bytes)
 {
     return new ByteMimeData(std::move(bytes));
+}
+
+QByteArray sharedBytes(const QMimeData *data)
+{
+    return data->data(QLatin1String(BytesMime));
 }
 
 bool holdsText(const QMimeData *data)

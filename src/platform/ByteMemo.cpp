@@ -89,6 +89,7 @@ ByteMemo::ByteString ByteMemo::takeText()
 
 void ByteMemo::contentReplaced(std::string_view old)
 {
+    ++m_generation;
     relayout();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -123,6 +124,7 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
     const LinesReplaced done = m_editor.replaceLines(lines);
     if (done.count == 0)
         return;
+    ++m_generation;
     updateScrollBars();
     viewport()->update();
     if (listening)
@@ -227,6 +229,7 @@ void ByteMemo::scrollContentsBy(int, int)
 // After an edit of the model: the view, screen readers, the owner.
 void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
 {
+    ++m_generation;
     updateScrollBars();
     viewport()->update();
     ByteMemoAccessible::textChanged(this, change.pos, change.removed,
@@ -300,7 +303,7 @@ void ByteMemo::copy()
 {
     if (!hasSelection())
         return;
-    QGuiApplication::clipboard()->setMimeData(ByteClipboard::mimeData(selectedText()), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(exportSelection(), QClipboard::Clipboard);
 }
 
 void ByteMemo::cut()
@@ -320,11 +323,24 @@ void ByteMemo::paste()
         insertText(bytes);
 }
 
+QMimeData *ByteMemo::exportSelection()
+{
+    // The clipboard and the X11 selection of one selection share one copy of its bytes, for as long as one
+    // of them still holds it.
+    const auto [from, to] = m_editor.selection();
+    const bool same = m_exported.mime && m_exported.generation == m_generation && m_exported.from == from &&
+                      m_exported.to == to;
+    QMimeData *mime = ByteClipboard::mimeData(same ? ByteClipboard::sharedBytes(m_exported.mime)
+                                                   : QByteArray(text().data() + from, qsizetype(to - from)));
+    m_exported = {mime, m_generation, from, to};
+    return mime;
+}
+
 void ByteMemo::updateSelectionClipboard()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(ByteClipboard::mimeData(selectedText()), QClipboard::Selection);
+        clipboard->setMimeData(exportSelection(), QClipboard::Selection);
 }
 
 // ---- Painting

@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -120,6 +121,7 @@ private:
     QRect caretRect() const { return cellRect(caretPosition()).adjusted(0, 0, 2 - m_cellWidth, 0); }
     void notifyCaret();
     void updateSelectionClipboard();
+    QMimeData *exportSelection();
     void restartBlink();
     void updateMetrics();
     QMenu *createContextMenu();
@@ -140,4 +142,10 @@ private:
     QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
     std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
+    std::size_t m_generation = 0;                                  // counts the changes of the content
+    struct Exported
+    {
+        QPointer<const QMimeData> mime; // gone once no clipboard holds it
+        std::size_t generation = 0, from = 0, to = 0;
+    } m_exported; // the selection last put on a clipboard
 };

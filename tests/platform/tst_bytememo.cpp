@@ -1,3 +1,4 @@
+#include "ByteClipboard.h"
 #include "ByteMemo.h"
 #include "Bytes.h"
 
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -451,6 +453,14 @@ private slots:
         QGuiApplication::clipboard()->setText(clipboard);
         memo->paste();
         QCOMPARE(show(memo->text()), show(expected));
+        // The same text as another program offers it on X11: UTF-8 bytes.
+        memo->clear();
+        auto *utf8 = new QMimeData;
+        utf8->setData(QStringLiteral("text/plain;charset=utf-8"), clipboard.toUtf8());
+        utf8->setText(QStringLiteral("unused: the UTF-8 bytes come first"));
+        QGuiApplication::clipboard()->setMimeData(utf8);
+        memo->paste();
+        QCOMPARE(show(memo->text()), show(expected));
     }
 
     void pasteEmptyOrNonTextClipboardChangesNothing()
@@ -475,6 +485,32 @@ private slots:
         key(memo, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\nb\r\u20AC\r"));
         QVERIFY(memo->hasSelection());
+    }
+
+    // What another program reads: UTF-8 text. Digits and plain ASCII are the area's bytes as they are, the
+    // same shared bytes for every request, never converted (asked of the clipboard data that X11 serves).
+    void copiedTextAsAnotherProgramReadsIt()
+    {
+        const QByteArray digits("0100100001101001");
+        const std::unique_ptr<QMimeData> data(ByteClipboard::mimeData(digits));
+        const QByteArray first = data->data(QStringLiteral("text/plain;charset=utf-8"));
+        const QByteArray second = data->data(QStringLiteral("text/plain"));
+        QCOMPARE(first, digits);
+        QCOMPARE(static_cast<const void *>(first.constData()), static_cast<const void *>(digits.constData()));
+        QCOMPARE(static_cast<const void *>(second.constData()),
+                 static_cast<const void *>(digits.constData()));
+        QCOMPARE(data->text(), QStringLiteral("0100100001101001"));
+
+        const std::unique_ptr<QMimeData> other(ByteClipboard::mimeData(QByteArray("a\r\n\x80\rb")));
+        QCOMPARE(other->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("a\n\xE2\x82\xAC\rb"));
+        QCOMPARE(other->text(), QStringLiteral("a\n\u20AC\rb"));
+
+        // Through the area: the clipboard holds exactly the selection.
+        memo->setText("0110");
+        memo->selectAll();
+        memo->copy();
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8")),
+                 QByteArray("0110"));
     }
 
     void copyWithoutSelectionLeavesClipboard()
