@@ -12,12 +12,11 @@ sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(1 10 50)
 zerone=$build/zerone
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../scripts/x11.sh"
 app=
+xvfb=
 trap 'kill $app $xvfb 2> /dev/null; pkill -f "xclip -selection clipboard -i" 2> /dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+start_xvfb 1280x800 "$work/xvfb.log"
 
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
@@ -38,13 +37,7 @@ read_clipboard() { local t; t=$(now); xclip -selection clipboard -o > /dev/null;
 start() {
     "$zerone" > /dev/null 2>&1 &
     app=$!
-    win=
-    for _ in $(seq 100); do
-        win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
-        [[ -n "$win" ]] && break
-        sleep 0.1
-    done
-    sleep 0.5
+    wait_for_window
 }
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 ratio() { calc "$1 / $2"; }

@@ -5,9 +5,8 @@
 set -euo pipefail
 zerone=$1
 work=$(mktemp -d)
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/../../scripts/x11.sh"
+xvfb=
 app=
 bus=
 listener=
@@ -15,13 +14,11 @@ cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     [[ -n "$listener" ]] && kill "$listener" 2> /dev/null || true
     [[ -n "$bus" ]] && kill "$bus" 2> /dev/null || true
-    kill "$xvfb" 2> /dev/null || true
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 300); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_xvfb 1280x800 "$work/xvfb.log" || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
 
 fail() {
     echo "FAIL: $*" >&2
@@ -35,14 +32,8 @@ step() { echo "-- $*"; }
 start_zerone() {
     "$zerone" >> "$work/zerone.log" 2>&1 &
     app=$!
-    win=
-    for _ in $(seq 150); do
-        win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
-        [[ -n "$win" ]] && break
-        sleep 0.1
-    done
+    wait_for_window
     [[ -n "$win" ]] || fail "no window"
-    sleep 0.5
     xdotool windowfocus --sync "$win"
 }
 

@@ -1,0 +1,28 @@
+# Shared by the scripts that drive the real program in a private X server (sourced, not run).
+
+# Starts Xvfb with a screen of SIZE (e.g. 1280x800) and exports DISPLAY; its log goes to LOG. Xvfb picks a
+# free display itself and writes the number once it accepts clients. Sets `xvfb` to its process id;
+# returns non-zero when it did not start.
+start_xvfb() {
+    local size=$1 log=$2 displayfile
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3> "$displayfile" > "$log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 300); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
+    [[ -s "$displayfile" ]] || { rm -f "$displayfile"; return 1; }
+    export DISPLAY=:$(cat "$displayfile")
+    rm -f "$displayfile"
+}
+
+# Waits up to 15 s for the program's window (the title matching PATTERN, by default the program's own) to
+# show; sets `win` (empty when it never showed).
+wait_for_window() {
+    local pattern=${1:-'^Zerone 0\.1$'}
+    win=
+    for _ in $(seq 150); do
+        win=$(xdotool search --onlyvisible --name "$pattern" 2> /dev/null | head -1 || true)
+        [[ -n "$win" ]] && break
+        sleep 0.1
+    done
+    sleep 0.5
+}
