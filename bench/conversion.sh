@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Encodes and decodes the same bytes with Zerone's routines and with basenc, in one run; checks that both
-# tools give identical output, prints throughput (MB of text per second) and the ratios.
+# tools give identical output. Compares like with like: both as whole processes on the same file, runs
+# paired, with their spread; prints Zerone's in-memory throughput apart, without a ratio.
 # Usage: bench/conversion.sh [MB] [build folder]   (default 50 MB, build/release)
 set -euo pipefail
 mb=${1:-50}
@@ -31,16 +32,26 @@ cmp -s "$work/ours.digits" "$work/basenc.digits" || { echo "encode outputs diffe
 cmp -s "$work/ours.text" "$work/basenc.text" || { echo "decode outputs differ" >&2; exit 1; }
 cmp -s "$work/ours.text" "$work/text" || { echo "round trip differs" >&2; exit 1; }
 
-theirs_enc=$(for _ in $(seq $repeats); do timeit sh -c "basenc --base2msbf -w0 < '$work/text'"; done | median)
-theirs_dec=$(for _ in $(seq $repeats); do timeit sh -c "basenc --base2msbf -d < '$work/basenc.digits'"; done | median)
+# Like with like: both tools as whole processes on the same file, runs paired (A B A B).
+"$build/bench/zerone_convert" < "$work/text" | cmp -s - "$work/basenc.digits" || { echo "process output differs" >&2; exit 1; }
+: > "$work/enc.ours"; : > "$work/enc.theirs"; : > "$work/dec.ours"; : > "$work/dec.theirs"
+for _ in $(seq $repeats); do
+    timeit sh -c "'$build/bench/zerone_convert' < '$work/text'" >> "$work/enc.ours"
+    timeit sh -c "basenc --base2msbf -w0 < '$work/text'" >> "$work/enc.theirs"
+    timeit sh -c "'$build/bench/zerone_convert' -d < '$work/basenc.digits'" >> "$work/dec.ours"
+    timeit sh -c "basenc --base2msbf -d < '$work/basenc.digits'" >> "$work/dec.theirs"
+done
+spread() { sort -g "$1" | awk '{a[NR]=$1} END {printf "%.3f s (%.3f-%.3f)", a[int((NR+1)/2)], a[1], a[NR]}'; }
+med() { median < "$1"; }
 
 mbps() { calc "$bytes / 1048576 / $1"; }
-printf '%s MB of text, median of %d runs\n' "$mb" $repeats
-# Convert writes into the storage of the output it replaces, so "encode" reuses the previous result's
-# memory, as basenc reuses its buffer; "fresh" also pays for first touching every page of a new result.
-printf 'encode: zerone %8.1f MB/s   basenc %8.1f MB/s\n' "$(mbps "$ours_enc")" "$(mbps "$theirs_enc")"
-printf 'encode into a fresh string: zerone %8.1f MB/s (%.1f× basenc)\n' "$(mbps "$ours_fresh")" \
-    "$(calc "$theirs_enc / $ours_fresh")"
-printf 'decode: zerone %8.1f MB/s   basenc %8.1f MB/s\n' "$(mbps "$ours_dec")" "$(mbps "$theirs_dec")"
-printf 'encode %.1f× basenc, decode %.1f× basenc\n' "$(calc "$theirs_enc / $ours_enc")" \
-    "$(calc "$theirs_dec / $ours_dec")"
+printf '%s MB of text; whole processes, paired runs, median (min-max) of %d\n' "$mb" $repeats
+printf 'encode: zerone %s   basenc %s\n' "$(spread "$work/enc.ours")" "$(spread "$work/enc.theirs")"
+printf 'decode: zerone %s   basenc %s\n' "$(spread "$work/dec.ours")" "$(spread "$work/dec.theirs")"
+# In memory, as the window's Convert runs: "encode" reuses the previous result's storage; "fresh" also pays
+# for first touching every page of a new result. No other tool is measured this way: no ratio.
+printf 'in memory: encode %.1f MB/s, into a fresh string %.1f MB/s, decode %.1f MB/s\n' "$(mbps "$ours_enc")" \
+    "$(mbps "$ours_fresh")" "$(mbps "$ours_dec")"
+printf 'whole processes: encode %.1f× basenc, decode %.1f× basenc\n' \
+    "$(calc "$(med "$work/enc.theirs") / $(med "$work/enc.ours")")" \
+    "$(calc "$(med "$work/dec.theirs") / $(med "$work/dec.ours")")"
