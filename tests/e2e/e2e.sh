@@ -13,7 +13,7 @@ listener=
 cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     [[ -n "$listener" ]] && kill "$listener" 2> /dev/null || true
-    [[ -n "$bus" ]] && kill "$bus" 2> /dev/null || true
+    [[ -n "$bus" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
@@ -23,16 +23,29 @@ start_xvfb 1280x800 "$work/xvfb.log" || { cat "$work/xvfb.log" >&2; echo "FAIL: 
 fail() {
     echo "FAIL: $*" >&2
     cat "$work/zerone.log" >&2 2> /dev/null || true
+    kill -0 "$xvfb" 2> /dev/null && echo "-- the X server is still running" >&2 || echo "-- the X server has ended" >&2
     echo "-- the X server's log:" >&2
     cat "$work/xvfb.log" >&2 2> /dev/null || true
     exit 1
 }
 step() { echo "-- $*"; }
 
+# Starts the program and waits for its window. Qt ends a program that cannot connect to the display at
+# once (SIGABRT); when that happens while the X server still runs, the start is tried again, at most twice,
+# and said in the log, so that a server that briefly refuses a client does not read as a fault of ours.
 start_zerone() {
-    "$zerone" >> "$work/zerone.log" 2>&1 &
-    app=$!
-    wait_for_window
+    local attempt
+    for attempt in 1 2 3; do
+        "$zerone" >> "$work/zerone.log" 2>&1 &
+        app=$!
+        wait_for_window
+        [[ -n "$win" ]] && break
+        kill -0 "$app" 2> /dev/null && fail "no window"
+        kill -0 "$xvfb" 2> /dev/null || fail "no window: the X server has ended"
+        grep -q 'could not connect to display' "$work/zerone.log" || fail "the program ended before its window"
+        echo "-- start $attempt: the X server refused the connection; trying again" | tee -a "$work/zerone.log"
+        sleep 1
+    done
     [[ -n "$win" ]] || fail "no window"
     xdotool windowfocus --sync "$win"
 }
@@ -218,7 +231,8 @@ roundtrip_in_locale th_TH.UTF-8 CP874 "สวัสดีครับ"
 
 step "with a screen reader listening: Clear, type, Convert, and the program lives on"
 # A session bus of our own; the accessibility bus starts on it when the listener first asks for it.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
+# In a process group of its own, so that the accessibility bus it starts ends with it.
+setsid dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
 bus=$(cat "$work/bus.pid")
 export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
 "$(dirname "$0")/atspi_listener.py" > "$work/heard" 2> "$work/listener.log" &
