@@ -3,6 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
+void RowLayout::Rows::append(std::size_t start, std::size_t step, std::size_t rows)
+{
+    if (rows == 0)
+        return;
+    if (!runs.empty()) {
+        Run &last = runs.back();
+        const std::size_t held = count - last.row;
+        // The first new row continues the last run when it is as far from the run's last row as the run's
+        // rows are apart (a run of one row takes any distance).
+        if (held == 1 || start == last.start + held * last.step) {
+            if (held == 1)
+                last.step = start - last.start;
+            if (rows == 1 || step == last.step) {
+                count += rows;
+                return;
+            }
+            ++count;
+            start += step;
+            --rows;
+        }
+    }
+    runs.push_back(Run{start, count, rows > 1 ? step : 0});
+    count += rows;
+}
+
 void RowLayout::setWidth(std::size_t cells)
 {
     m_width = cells;
@@ -12,46 +37,68 @@ void RowLayout::setWidth(std::size_t cells)
 void RowLayout::layout()
 {
     m_rows.clear(); // its storage is kept for the rows to come
-    m_rows.reserve(expectedRows());
     Scan scan;
     layRows(0, Scan::Unknown, scan, m_rows);
     measureLongest();
 }
 
-std::size_t RowLayout::expectedRows() const
-{
-    // Every wrapped row but the last holds up to `width` bytes, so there are at least size / width rows.
-    return m_width == NoWrap ? 1 : m_text.size() / m_width + 2;
-}
-
 void RowLayout::shrink()
 {
-    if (m_rows.capacity() > 4 * std::max(expectedRows(), m_rows.size()) + 4096)
-        std::vector<std::size_t>(m_rows).swap(m_rows);
+    for (Rows *rows : {&m_rows, &m_spare})
+        if (rows->runs.capacity() > 4 * rows->runs.size() + 4096)
+            std::vector<Run>(rows->runs).swap(rows->runs);
+}
+
+std::size_t RowLayout::runOfRow(std::size_t row) const
+{
+    const auto &runs = m_rows.runs;
+    const auto it = std::upper_bound(runs.begin(), runs.end(), row,
+                                     [](std::size_t r, const Run &run) { return r < run.row; });
+    return std::size_t(it - runs.begin()) - 1;
+}
+
+std::size_t RowLayout::runLength(std::size_t run) const
+{
+    const auto &runs = m_rows.runs;
+    return (run + 1 < runs.size() ? runs[run + 1].row : m_rows.count) - runs[run].row;
+}
+
+std::size_t RowLayout::start(std::size_t row) const
+{
+    const Run &run = m_rows.runs[runOfRow(row)];
+    return run.start + (row - run.row) * run.step;
 }
 
 bool RowLayout::endsWithBreak(std::size_t row) const
 {
+    const std::size_t s = start(row);
     const std::size_t e = end(row);
-    return e - m_rows[row] >= 2 && m_text[e - 2] == '\r' && m_text[e - 1] == '\n';
+    return e - s >= 2 && (*m_text)[e - 2] == '\r' && (*m_text)[e - 1] == '\n';
 }
 
 std::size_t RowLayout::limit(std::size_t row) const
 {
     const std::size_t s = stop(row);
-    const bool wrapped = row + 1 < m_rows.size() && !endsWithBreak(row);
-    return wrapped && s > m_rows[row] ? s - 1 : s;
+    const bool wrapped = row + 1 < m_rows.count && !endsWithBreak(row);
+    return wrapped && s > start(row) ? s - 1 : s;
 }
 
 std::size_t RowLayout::rowOf(std::size_t pos) const
 {
-    return std::size_t(std::upper_bound(m_rows.begin(), m_rows.end(), pos) - m_rows.begin()) - 1;
+    const auto &runs = m_rows.runs;
+    const auto it = std::upper_bound(runs.begin(), runs.end(), pos,
+                                     [](std::size_t p, const Run &run) { return p < run.start; });
+    const auto index = std::size_t(it - runs.begin()) - 1;
+    const Run &run = runs[index];
+    if (run.step == 0)
+        return run.row;
+    return run.row + std::min((pos - run.start) / run.step, runLength(index) - 1);
 }
 
 std::size_t RowLayout::findBreak(std::size_t from) const
 {
-    const char *data = m_text.data();
-    const std::size_t n = m_text.size();
+    const char *data = m_text->data();
+    const std::size_t n = m_text->size();
     while (from < n) {
         const void *cr = std::memchr(data + from, '\r', n - from);
         if (!cr)
@@ -68,7 +115,8 @@ std::size_t RowLayout::findBreak(std::size_t from) const
 // it wraps or where the text ends. `scan` caches the next line break and space between calls.
 std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const
 {
-    const std::size_t n = m_text.size();
+    const std::string &text = *m_text;
+    const std::size_t n = text.size();
     if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
         scan.breakAt = findBreak(start);
         scan.spaceAt = Scan::Unknown;
@@ -78,13 +126,13 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
     std::size_t end = lineEnd;
     if (lineEnd - start > width) {
         if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start) {
-            const void *sp = std::memchr(m_text.data() + start, ' ', lineEnd - start);
-            scan.spaceAt = sp ? std::size_t(static_cast<const char *>(sp) - m_text.data()) : lineEnd;
+            const void *sp = std::memchr(text.data() + start, ' ', lineEnd - start);
+            scan.spaceAt = sp ? std::size_t(static_cast<const char *>(sp) - text.data()) : lineEnd;
         }
         end = start + width;
         if (scan.spaceAt <= start + width) {
             for (std::size_t k = start + width + 1; k-- > start;) {
-                if (m_text[k] == ' ') {
+                if (text[k] == ' ') {
                     end = k + 1;
                     break;
                 }
@@ -95,31 +143,74 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
     return hardBreak ? lineEnd + 2 : end;
 }
 
+// How many rows from `start` on are cut at the width with no choice: the line goes on past them and no
+// space reaches into them. Needs `scan` as rowEnd() has just left it for the row at `start`.
+std::size_t RowLayout::fullRows(std::size_t start, Scan &scan) const
+{
+    if (m_width == NoWrap || scan.spaceAt == Scan::Unknown || scan.spaceAt < start)
+        return 0;
+    const std::size_t w = m_width;
+    const auto rowsBefore = [&](std::size_t edge) {
+        return edge - start > w ? (edge - start - w + w - 1) / w : 0;
+    };
+    return std::min(rowsBefore(scan.breakAt), rowsBefore(scan.spaceAt));
+}
+
+// The old row (at or after `firstOld`) that started at `oldStart`, or count() when none did.
+std::size_t RowLayout::oldRowAt(std::size_t oldStart, std::size_t firstOld) const
+{
+    const auto &runs = m_rows.runs;
+    const auto it = std::upper_bound(runs.begin(), runs.end(), oldStart,
+                                     [](std::size_t p, const Run &run) { return p < run.start; });
+    if (it == runs.begin())
+        return m_rows.count;
+    const auto index = std::size_t(it - runs.begin()) - 1;
+    const Run &run = runs[index];
+    const std::size_t offset = oldStart - run.start;
+    std::size_t row = run.row;
+    if (offset > 0) {
+        if (run.step == 0 || offset % run.step != 0 || offset / run.step >= runLength(index))
+            return m_rows.count;
+        row += offset / run.step;
+    }
+    return row >= firstOld ? row : m_rows.count;
+}
+
 // Appends the rows from the one that starts at `start` to `rows`, up to the end of the text or, with a
 // `known` position, up to the first row at or after it that starts where an old row did (it is not
 // appended); returns that row's index among the old rows, or the number of old rows when none matched.
-std::size_t RowLayout::layRows(std::size_t start, std::size_t known, Scan &scan,
-                               std::vector<std::size_t> &rows, std::size_t firstOld, std::ptrdiff_t delta,
-                               std::size_t oldEdge) const
+std::size_t RowLayout::layRows(std::size_t start, std::size_t known, Scan &scan, Rows &rows,
+                               std::size_t firstOld, std::ptrdiff_t delta, std::size_t oldEdge) const
 {
-    const std::size_t n = m_text.size();
+    const std::size_t n = m_text->size();
+    const auto resumes = [&](std::size_t at) {
+        if (known == Scan::Unknown || at < known)
+            return m_rows.count;
+        const auto oldStart = std::size_t(std::ptrdiff_t(at) - delta);
+        return oldStart >= oldEdge ? oldRowAt(oldStart, firstOld) : m_rows.count;
+    };
     for (;;) {
-        rows.push_back(start);
         bool hardBreak = false;
         const std::size_t end = rowEnd(start, scan, hardBreak);
-        if (end == n) {
-            if (hardBreak)
-                rows.push_back(n);
-            return m_rows.size();
+        std::size_t full = fullRows(start, scan);
+        // Rows of exactly the width are laid out at once; the first one at or after `known` still gets its
+        // chance to meet an old row.
+        if (full > 1 && known != Scan::Unknown && start < known)
+            full = std::min(full, (known - start + m_width - 1) / m_width);
+        if (full > 1) {
+            rows.append(start, m_width, full);
+            start += full * m_width;
+        } else {
+            rows.append(start, 0, 1);
+            if (end == n) {
+                if (hardBreak)
+                    rows.append(n, 0, 1);
+                return m_rows.count;
+            }
+            start = end;
         }
-        start = end;
-        if (known != Scan::Unknown && start >= known) {
-            const auto oldStart = std::size_t(std::ptrdiff_t(start) - delta);
-            const auto it =
-                std::lower_bound(m_rows.begin() + std::ptrdiff_t(firstOld), m_rows.end(), oldStart);
-            if (it != m_rows.end() && *it == oldStart && oldStart >= oldEdge)
-                return std::size_t(it - m_rows.begin());
-        }
+        if (const std::size_t old = resumes(start); old < m_rows.count)
+            return old;
     }
 }
 
@@ -133,21 +224,38 @@ void RowLayout::update(std::size_t pos, std::size_t removed, std::size_t inserte
     const auto delta = std::ptrdiff_t(inserted) - std::ptrdiff_t(removed);
 
     // The rows from `first` are laid out again until one starts where an old one did; the old rows from
-    // there on only move by `delta`. The new rows take the place of the old ones in between, in place.
-    std::vector<std::size_t> fresh;
+    // there on only move by `delta`.
+    Rows fresh;
     Scan scan;
     const std::size_t resume =
-        layRows(m_rows[first], pos + inserted, scan, fresh, first, delta, pos + removed);
-    for (std::size_t k = resume; k < m_rows.size(); ++k)
-        m_rows[k] = std::size_t(std::ptrdiff_t(m_rows[k]) + delta);
-    const std::size_t replaced = resume - first;
-    const std::size_t common = std::min(replaced, fresh.size());
-    std::copy_n(fresh.begin(), common, m_rows.begin() + std::ptrdiff_t(first));
-    const auto at = m_rows.begin() + std::ptrdiff_t(first + common);
-    if (fresh.size() > replaced)
-        m_rows.insert(at, fresh.begin() + std::ptrdiff_t(common), fresh.end());
-    else
-        m_rows.erase(at, at + std::ptrdiff_t(replaced - common));
+        layRows(start(first), pos + inserted, scan, fresh, first, delta, pos + removed);
+
+    // The rows before `first`, then the fresh ones, then the old ones from `resume` on, moved.
+    Rows next;
+    next.runs.swap(m_spare.runs);
+    next.clear();
+    const auto &runs = m_rows.runs;
+    const std::size_t head = runOfRow(first);
+    next.runs.assign(runs.begin(), runs.begin() + std::ptrdiff_t(head));
+    next.count = runs[head].row;
+    if (runs[head].row < first)
+        next.append(runs[head].start, runs[head].step, first - runs[head].row);
+    for (std::size_t k = 0; k < fresh.runs.size(); ++k) {
+        const std::size_t length =
+            (k + 1 < fresh.runs.size() ? fresh.runs[k + 1].row : fresh.count) - fresh.runs[k].row;
+        next.append(fresh.runs[k].start, fresh.runs[k].step, length);
+    }
+    if (resume < m_rows.count) {
+        const std::size_t tail = runOfRow(resume);
+        const Run &run = runs[tail];
+        const std::size_t skipped = resume - run.row;
+        next.append(std::size_t(std::ptrdiff_t(run.start + skipped * run.step) + delta), run.step,
+                    runLength(tail) - skipped);
+        for (std::size_t k = tail + 1; k < runs.size(); ++k)
+            next.append(std::size_t(std::ptrdiff_t(runs[k].start) + delta), runs[k].step, runLength(k));
+    }
+    std::swap(m_rows, next);
+    m_spare.runs.swap(next.runs); // the old rows' storage serves the next update
     measureLongest();
 }
 
@@ -155,7 +263,15 @@ void RowLayout::measureLongest()
 {
     if (m_width != NoWrap)
         return;
+    // Without wrapping every row but the last ends with a line break, so the rows inside a run are
+    // `step` - 2 cells long; a run's last row is measured.
     m_longest = 0;
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-        m_longest = std::max(m_longest, stop(r) - m_rows[r]);
+    const auto &runs = m_rows.runs;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const std::size_t length = runLength(k);
+        if (length > 1)
+            m_longest = std::max(m_longest, runs[k].step - 2);
+        const std::size_t last = runs[k].row + length - 1;
+        m_longest = std::max(m_longest, stop(last) - start(last));
+    }
 }

@@ -2,8 +2,11 @@
 // The rows of a byte text as a text area shows them. A CR LF pair ends a row (and belongs to it); with a
 // width, a longer line wraps after the last space that fits (a space may hang past the edge), otherwise at
 // the width. A text that ends with a line break has one more, empty row, where the caret can go.
-// After an edit only the rows from the one before the edit are laid out again, until a row starts where an
-// old one did: a row depends only on the text from its start on. Standard C++ only.
+//
+// Rows are kept as runs: a run is rows whose starts are equally far apart, so the thousands of rows that a
+// line of digits wraps into are one record, and laying them out costs one step, not one per row. After an
+// edit only the rows from the one before the edit are laid out again, until a row starts where an old one
+// did: a row depends only on the text from its start on. Standard C++ only.
 
 #include <cstddef>
 #include <string>
@@ -14,8 +17,11 @@ class RowLayout
 public:
     static constexpr std::size_t NoWrap = 0;
 
-    // Lays out `text`, which must outlive the layout and be reported through update() whenever it changes.
-    explicit RowLayout(const std::string &text) : m_text(text) {}
+    // Lays out `text`, which must outlive the layout (or be replaced with rebind()) and be reported through
+    // update() whenever it changes.
+    explicit RowLayout(const std::string &text) : m_text(&text) {}
+    // The same bytes now live in `text`.
+    void rebind(const std::string &text) { m_text = &text; }
 
     // Width in cells, or NoWrap; lays the text out anew.
     void setWidth(std::size_t cells);
@@ -28,12 +34,12 @@ public:
     // The text changed at `pos`: `removed` bytes gave way to `inserted` bytes.
     void update(std::size_t pos, std::size_t removed, std::size_t inserted);
 
-    std::size_t count() const { return m_rows.size(); }
-    std::size_t start(std::size_t row) const { return m_rows[row]; }
+    std::size_t count() const { return m_rows.count; }
+    std::size_t start(std::size_t row) const;
     // Past the row's line break, if it has one.
     std::size_t end(std::size_t row) const
     {
-        return row + 1 < m_rows.size() ? m_rows[row + 1] : m_text.size();
+        return row + 1 < m_rows.count ? start(row + 1) : m_text->size();
     }
     bool endsWithBreak(std::size_t row) const;
     // The end of the row's characters, before any line break.
@@ -42,26 +48,54 @@ public:
     std::size_t limit(std::size_t row) const;
     std::size_t rowOf(std::size_t pos) const;
     // Rows as a translator counts lines: without the empty row after a final line break.
-    std::size_t lineCount() const { return m_rows.size() - (m_rows.back() == m_text.size() ? 1 : 0); }
+    std::size_t lineCount() const
+    {
+        return m_rows.count - (start(m_rows.count - 1) == m_text->size() ? 1 : 0);
+    }
     // The most cells any row needs (without wrapping).
     std::size_t longest() const { return m_longest; }
+    // How many records hold the rows: what they cost.
+    std::size_t runCount() const { return m_rows.runs.size(); }
 
 private:
+    struct Run
+    {
+        std::size_t start; // of its first row
+        std::size_t row;   // its first row
+        std::size_t step;  // between its rows' starts; 0 while it has one row
+    };
+    // Rows as runs, with the number of rows they hold.
+    struct Rows
+    {
+        std::vector<Run> runs;
+        std::size_t count = 0;
+        // Appends `rows` rows, the first at `start`, each `step` after the one before.
+        void append(std::size_t start, std::size_t step, std::size_t rows);
+        void clear()
+        {
+            runs.clear();
+            count = 0;
+        }
+    };
     struct Scan
     {
         static constexpr std::size_t Unknown = std::size_t(-1);
         std::size_t breakAt = Unknown; // first line break at or after the row being laid out
         std::size_t spaceAt = Unknown; // first space at or after it, within its line
     };
+    std::size_t runOfRow(std::size_t row) const;
+    std::size_t runLength(std::size_t run) const;
     std::size_t findBreak(std::size_t from) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
-    std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, std::vector<std::size_t> &rows,
+    std::size_t fullRows(std::size_t start, Scan &scan) const;
+    std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;
+    std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, Rows &rows,
                         std::size_t firstOld = 0, std::ptrdiff_t delta = 0, std::size_t oldEdge = 0) const;
     void measureLongest();
-    std::size_t expectedRows() const;
 
-    const std::string &m_text;
+    const std::string *m_text;
     std::size_t m_width = NoWrap;
-    std::vector<std::size_t> m_rows{0}; // start of every row, ascending; never empty
+    Rows m_rows{{Run{0, 0, 0}}, 1}; // never empty
+    Rows m_spare;                   // storage reused by update()
     std::size_t m_longest = 0;
 };

@@ -6,6 +6,44 @@
 
 namespace {
 
+// Row starts laid out one row at a time, straight from the rules, to hold the runs against.
+std::vector<std::size_t> referenceStarts(const std::string &text, std::size_t width)
+{
+    std::vector<std::size_t> starts{0};
+    std::size_t start = 0, lineEnd = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        if (lineEnd < start)
+            lineEnd = start;
+        while (lineEnd < n && !(text[lineEnd] == '\r' && lineEnd + 1 < n && text[lineEnd + 1] == '\n'))
+            ++lineEnd;
+        std::size_t end = lineEnd;
+        if (width != RowLayout::NoWrap && lineEnd - start > width) {
+            end = start + width;
+            for (std::size_t k = start + width + 1; k-- > start;)
+                if (text[k] == ' ') {
+                    end = k + 1;
+                    break;
+                }
+        }
+        if (end == lineEnd && lineEnd < n)
+            end = lineEnd + 2;
+        else if (end == n)
+            break;
+        starts.push_back(end);
+        start = end;
+    }
+    return starts;
+}
+
+std::vector<std::size_t> starts(const RowLayout &layout)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t r = 0; r < layout.count(); ++r)
+        out.push_back(layout.start(r));
+    return out;
+}
+
 std::vector<std::string> rows(const std::string &text, std::size_t width)
 {
     RowLayout layout(text);
@@ -74,7 +112,8 @@ TEST(RowLayout, LinesAndCaretLimits)
 TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
 {
     std::mt19937 rng(7);
-    const std::string alphabet = "ab  \r\n1";
+    // Mostly digits, so long runs of equal rows form and edits land inside them.
+    const std::string alphabet = "ab  \r\n1010101010101";
     for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(3), std::size_t(8)}) {
         std::string text;
         RowLayout layout(text);
@@ -92,13 +131,91 @@ TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
 
             RowLayout fresh(text);
             fresh.setWidth(width);
-            ASSERT_EQ(layout.count(), fresh.count()) << "width " << width << " step " << step;
-            for (std::size_t r = 0; r < fresh.count(); ++r)
-                ASSERT_EQ(layout.start(r), fresh.start(r))
-                    << "width " << width << " step " << step << " row " << r;
+            ASSERT_EQ(starts(fresh), referenceStarts(text, width)) << "width " << width << " step " << step;
+            ASSERT_EQ(starts(layout), starts(fresh)) << "width " << width << " step " << step;
             ASSERT_EQ(layout.longest(), fresh.longest());
+            for (std::size_t at = 0; at <= text.size(); ++at) {
+                const std::size_t r = layout.rowOf(at);
+                ASSERT_TRUE(layout.start(r) <= at && (at < layout.end(r) || r + 1 == layout.count()))
+                    << "width " << width << " step " << step << " at " << at;
+            }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string digits(std::size_t n)
+{
+    std::string text(n, '0');
+    for (std::size_t k = 0; k < n; k += 3)
+        text[k] = '1';
+    return text;
+}
+
+// A line of digits wraps into one run of rows, whatever its length; an edit inside the run splits it into
+// the rows before, the rows the edit changed, and the rest, moved.
+struct RunCase
+{
+    const char *name;
+    std::size_t pos, removed;
+    std::string inserted;
+    std::size_t maxRuns; // records after the edit
+};
+
+void PrintTo(const RunCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RunEdits : public testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(RunEdits, SplitTheRunAndMatchTheRules)
+{
+    const RunCase &c = GetParam();
+    constexpr std::size_t Width = 32;
+    std::string text = digits(1'000'000);
+    RowLayout layout(text);
+    layout.setWidth(Width);
+    ASSERT_EQ(layout.count(), 1'000'000 / Width);
+    ASSERT_LE(layout.runCount(), 2u);
+
+    text.replace(c.pos, c.removed, c.inserted);
+    layout.update(c.pos, c.removed, c.inserted.size());
+    EXPECT_EQ(starts(layout), referenceStarts(text, Width));
+    EXPECT_LE(layout.runCount(), c.maxRuns);
+    for (std::size_t pos : {std::size_t(0), c.pos, c.pos + c.inserted.size(), text.size() / 2, text.size()}) {
+        const std::size_t r = layout.rowOf(pos);
+        EXPECT_TRUE(layout.start(r) <= pos && (pos < layout.end(r) || r + 1 == layout.count())) << pos;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEdits,
+    testing::Values(RunCase{"a byte typed in the middle moves every row after it", 500'001, 0, "1", 6},
+                    RunCase{"a row's worth typed keeps the rows after it", 500'000, 0, std::string(32, '0'),
+                            6},
+                    RunCase{"a byte taken at the start", 0, 1, "", 4},
+                    RunCase{"a byte added at the end", 1'000'000, 0, "0", 4},
+                    RunCase{"a space breaks the run early", 400'010, 1, " ", 8},
+                    RunCase{"a line break splits the line in two", 600'000, 0, "\r\n", 8},
+                    RunCase{"the whole run removed", 0, 1'000'000, "1", 1}),
+    CaseName());
+
+TEST(RowLayout, ALineOfDigitsCostsNoRecordPerRow)
+{
+    std::string text = digits(8'000'000) + "\r\n" + digits(1000) + " " + digits(1000);
+    RowLayout layout(text);
+    layout.setWidth(100);
+    EXPECT_EQ(starts(layout), referenceStarts(text, 100));
+    EXPECT_LE(layout.runCount(), 8u);
+    layout.setWidth(RowLayout::NoWrap);
+    EXPECT_EQ(layout.count(), 2u);
+    EXPECT_EQ(layout.longest(), 8'000'000u);
 }
 
 } // namespace
