@@ -15,13 +15,27 @@ bool isWordByte(char b)
 
 bool ByteEditor::isBreakAt(std::size_t pos) const
 {
-    return pos + 1 < m_text.size() && m_text[pos] == '\r' && m_text[pos + 1] == '\n';
+    return pos + 1 < text().size() && text()[pos] == '\r' && text()[pos + 1] == '\n';
+}
+
+ByteEditor::ByteString &ByteEditor::mutableText()
+{
+    if (m_store.use_count() > 1) { // someone still reads these bytes: they stay as they are
+        m_store = std::make_shared<ByteString>(*m_store);
+        m_rows.rebind(*m_store);
+    }
+    return *m_store;
 }
 
 ByteEditor::ByteString ByteEditor::takeText()
 {
     ByteString taken;
-    taken.swap(m_text);
+    if (m_store.use_count() > 1) {
+        m_store = std::make_shared<ByteString>();
+        m_rows.rebind(*m_store);
+    } else {
+        taken.swap(*m_store);
+    }
     m_undo.clear();
     m_redo.clear();
     m_caret = m_anchor = 0;
@@ -33,7 +47,7 @@ ByteEditor::ByteString ByteEditor::takeText()
 ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
 {
     ByteString old = takeText();
-    m_text.swap(bytes);
+    mutableText().swap(bytes);
     m_rows.layout();
     m_rows.shrink();
     return old;
@@ -42,13 +56,13 @@ ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
 ByteEditor::ByteString ByteEditor::selectedText() const
 {
     const auto [from, to] = selection();
-    return m_text.substr(from, to - from);
+    return text().substr(from, to - from);
 }
 
 void ByteEditor::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
 {
-    pos = std::min(pos, m_text.size());
-    if (pos > 0 && pos < m_text.size() && isBreakAt(pos - 1))
+    pos = std::min(pos, text().size());
+    if (pos > 0 && pos < text().size() && isBreakAt(pos - 1))
         --pos; // never between CR and LF
     m_caret = pos;
     if (!keepAnchor)
@@ -72,24 +86,24 @@ std::size_t ByteEditor::stepLeft(std::size_t pos) const
 
 std::size_t ByteEditor::stepRight(std::size_t pos) const
 {
-    if (pos >= m_text.size())
-        return m_text.size();
+    if (pos >= text().size())
+        return text().size();
     return isBreakAt(pos) ? pos + 2 : pos + 1;
 }
 
 std::size_t ByteEditor::wordRight(std::size_t pos) const
 {
-    const std::size_t n = m_text.size();
+    const std::size_t n = text().size();
     if (pos >= n)
         return n;
     if (isBreakAt(pos))
         return pos + 2;
-    if (isWordByte(m_text[pos]))
-        while (pos < n && isWordByte(m_text[pos]))
+    if (isWordByte(text()[pos]))
+        while (pos < n && isWordByte(text()[pos]))
             ++pos;
-    else if (m_text[pos] != ' ')
+    else if (text()[pos] != ' ')
         ++pos;
-    while (pos < n && m_text[pos] == ' ')
+    while (pos < n && text()[pos] == ' ')
         ++pos;
     return pos;
 }
@@ -100,10 +114,10 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
         return 0;
     if (pos >= 2 && isBreakAt(pos - 2))
         return pos - 2;
-    while (pos > 0 && m_text[pos - 1] == ' ')
+    while (pos > 0 && text()[pos - 1] == ' ')
         --pos;
-    if (pos > 0 && isWordByte(m_text[pos - 1]))
-        while (pos > 0 && isWordByte(m_text[pos - 1]))
+    if (pos > 0 && isWordByte(text()[pos - 1]))
+        while (pos > 0 && isWordByte(text()[pos - 1]))
             --pos;
     else if (pos > 0 && !(pos >= 2 && isBreakAt(pos - 2)))
         --pos;
@@ -112,16 +126,16 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
 
 std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
 {
-    const std::size_t n = m_text.size();
-    if (pos < n && isWordByte(m_text[pos])) {
+    const std::size_t n = text().size();
+    if (pos < n && isWordByte(text()[pos])) {
         std::size_t from = pos, to = pos;
-        while (from > 0 && isWordByte(m_text[from - 1]))
+        while (from > 0 && isWordByte(text()[from - 1]))
             --from;
-        while (to < n && isWordByte(m_text[to]))
+        while (to < n && isWordByte(text()[to]))
             ++to;
         return {from, to};
     }
-    if (pos > 0 && isWordByte(m_text[pos - 1]))
+    if (pos > 0 && isWordByte(text()[pos - 1]))
         return wordAt(pos - 1);
     return {pos, stepRight(pos)};
 }
@@ -136,14 +150,14 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
     if (target == static_cast<long long>(row) && rowsDown < 0)
         return 0;
     if (target == static_cast<long long>(row) && rowsDown > 0)
-        return m_text.size();
+        return text().size();
     const auto t = static_cast<std::size_t>(target);
     return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.limit(t));
 }
 
 void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
 {
-    m_text.replace(pos, count, bytes.data(), bytes.size());
+    mutableText().replace(pos, count, bytes.data(), bytes.size());
     m_rows.update(pos, count, bytes.size());
     m_rows.shrink();
 }
@@ -159,7 +173,7 @@ ByteEditor::Change ByteEditor::replace(std::size_t pos, std::size_t count, std::
     if (merge)
         m_undo.back().inserted.append(bytes);
     else
-        m_undo.push_back(Edit{pos, m_text.substr(pos, count), ByteString(bytes), m_caret, m_anchor, typing});
+        m_undo.push_back(Edit{pos, text().substr(pos, count), ByteString(bytes), m_caret, m_anchor, typing});
     m_redo.clear();
     apply(pos, count, bytes);
     m_caret = m_anchor = pos + bytes.size();
@@ -187,7 +201,7 @@ ByteEditor::Change ByteEditor::deleteForward(bool word)
 {
     if (hasSelection())
         return replaceSelection({}, false);
-    if (m_caret >= m_text.size())
+    if (m_caret >= text().size())
         return {};
     const std::size_t to = word ? wordRight(m_caret) : stepRight(m_caret);
     return replace(m_caret, to - m_caret, {}, false);
@@ -225,7 +239,7 @@ ByteEditor::ByteString ByteEditor::line(std::size_t i) const
 {
     if (i >= lineCount())
         return {};
-    return m_text.substr(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
+    return text().substr(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
 }
 
 ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes)
@@ -236,8 +250,8 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
     const std::size_t count = m_rows.stop(i) - start;
     m_undo.clear();
     m_redo.clear();
-    m_lineRemoved.assign(m_text, start, count);
-    m_caret = m_anchor = std::min(m_caret, m_text.size() - count + bytes.size());
+    m_lineRemoved.assign(text(), start, count);
+    m_caret = m_anchor = std::min(m_caret, text().size() - count + bytes.size());
     apply(start, count, bytes);
     if (m_caret > 0 && isBreakAt(m_caret - 1)) // never inside a line break
         m_caret = m_anchor = m_caret - 1;
@@ -247,7 +261,7 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
 
 LinesReplaced ByteEditor::replaceLines(std::span<const LineReplacement> lines)
 {
-    const LinesReplaced done = ReplaceLines(m_text, m_rows, lines);
+    const LinesReplaced done = ReplaceLines(mutableText(), m_rows, lines);
     if (done.count == 0)
         return done;
     m_rows.update(done.from, done.removed, done.inserted);

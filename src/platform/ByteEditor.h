@@ -9,6 +9,7 @@
 #include "RowLayout.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,16 +34,20 @@ public:
     ByteEditor(const ByteEditor &) = delete;
     ByteEditor &operator=(const ByteEditor &) = delete;
 
-    const ByteString &text() const { return m_text; }
+    const ByteString &text() const { return *m_store; }
+    // The bytes, for a reader that may outlive them here (a clipboard serving them): later edits leave
+    // what it holds as it is, by editing a copy of their own while it is still held.
+    std::shared_ptr<const ByteString> share() const { return m_store; }
+    bool isShared() const { return m_store.use_count() > 1; }
     const RowLayout &rows() const { return m_rows; }
     // Rows of at most `cells` bytes, or RowLayout::NoWrap; the text is laid out anew.
     void setWidth(std::size_t cells) { m_rows.setWidth(cells); }
 
-    // Replaces the whole content and returns the old one; forgets the undo history, caret at the start. The
-    // rows keep their storage for what comes next.
+    // Replaces the whole content and returns the old one (empty while it is shared); forgets the undo
+    // history, caret at the start. The rows keep their storage for what comes next.
     ByteString setText(ByteString bytes);
-    // Empties the content as setText() does and hands it over with its storage; the rows keep theirs for
-    // the content that comes back.
+    // Empties the content as setText() does and hands it over with its storage (nothing while it is
+    // shared); the rows keep theirs for the content that comes back.
     ByteString takeText();
 
     std::size_t caret() const { return m_caret; }
@@ -58,7 +63,7 @@ public:
     // Any move but an up or down one forgets the column those keep.
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
     void select(std::size_t from, std::size_t to);
-    void selectAll() { select(0, m_text.size()); }
+    void selectAll() { select(0, text().size()); }
 
     // Where the moves lead from `pos`.
     std::size_t stepLeft(std::size_t pos) const;
@@ -107,8 +112,10 @@ private:
     void apply(std::size_t pos, std::size_t count, std::string_view bytes);
     bool isBreakAt(std::size_t pos) const;
 
-    ByteString m_text;
-    RowLayout m_rows{m_text};
+    ByteString &mutableText();
+
+    std::shared_ptr<ByteString> m_store = std::make_shared<ByteString>();
+    RowLayout m_rows{*m_store};
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     long long m_goalColumn = -1;

@@ -76,14 +76,17 @@ ByteMemo::~ByteMemo() = default;
 
 void ByteMemo::setText(ByteString bytes)
 {
+    // Bytes a clipboard still serves are not handed over, so what screen readers hear goes is read there.
+    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
     const ByteString old = m_editor.setText(std::move(bytes)); // an emptied area keeps no storage
-    contentReplaced(old);
+    contentReplaced(shared ? std::string_view(*shared) : std::string_view(old));
 }
 
 ByteMemo::ByteString ByteMemo::takeText()
 {
+    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
     ByteString taken = m_editor.takeText();
-    contentReplaced(taken);
+    contentReplaced(shared ? std::string_view(*shared) : std::string_view(taken));
     return taken;
 }
 

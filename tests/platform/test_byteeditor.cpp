@@ -4,6 +4,7 @@
 #include "ByteEditor.h"
 #include "CaseName.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -173,4 +174,43 @@ TEST(ByteEditor, ChangesTellWhatWasRemovedAndInserted)
     EXPECT_EQ(c.inserted, 3u);
     EXPECT_FALSE(e.redo().removed.empty());
     EXPECT_FALSE(e.redo().happened);
+}
+
+// Bytes handed to a reader (the clipboard) stay as they were through every kind of edit that follows; the
+// area goes on with its own copy, laid out on it.
+TEST(ByteEditor, SharedBytesStayAsTheyWere)
+{
+    using Edit = std::function<void(ByteEditor &)>;
+    const std::vector<std::pair<const char *, Edit>> edits = {
+        {"typing", [](ByteEditor &e) { e.replace(2, 0, "xyz", true); }},
+        {"undo", [](ByteEditor &e) { e.undo(); }},
+        {"a line replaced", [](ByteEditor &e) { e.replaceLine(1, "line"); }},
+        {"lines replaced",
+         [](ByteEditor &e) {
+             const LineReplacement lines[] = {{0, "first"}};
+             e.replaceLines(lines);
+         }},
+        {"new text", [](ByteEditor &e) { e.setText("new"); }},
+        {"taken", [](ByteEditor &e) { EXPECT_EQ(e.takeText(), ""); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        ByteEditor e;
+        e.setText("ab\r\ncd efgh");
+        e.replace(0, 0, "0", false);
+        e.setWidth(3);
+        const auto shared = e.share();
+        EXPECT_TRUE(e.isShared());
+        edit(e);
+        EXPECT_EQ(*shared, "0ab\r\ncd efgh") << name;
+        EXPECT_NE(e.text(), *shared) << name;
+        ByteEditor fresh;
+        fresh.setText(e.text());
+        fresh.setWidth(3);
+        ASSERT_EQ(e.rows().count(), fresh.rows().count()) << name;
+        for (std::size_t r = 0; r < fresh.rows().count(); ++r)
+            EXPECT_EQ(e.rows().end(r), fresh.rows().end(r)) << name;
+    }
+    ByteEditor e;
+    e.setText("kept");
+    EXPECT_EQ(e.takeText(), "kept"); // nobody else holds the bytes: their storage is handed over
 }
