@@ -168,12 +168,11 @@ ByteEditor::Change ByteEditor::replace(std::size_t pos, std::size_t count, std::
     if (count == 0 && bytes.empty())
         return {};
     const bool merge = typing && count == 0 && !m_undo.empty() && m_undo.back().typing &&
-                       m_undo.back().removed.empty() &&
-                       m_undo.back().pos + m_undo.back().inserted.size() == pos;
+                       m_undo.back().removed.empty() && m_undo.back().pos + m_undo.back().insertedSize == pos;
     if (merge)
-        m_undo.back().inserted.append(bytes);
+        m_undo.back().insertedSize += bytes.size();
     else
-        m_undo.push_back(Edit{pos, text().substr(pos, count), ByteString(bytes), m_caret, m_anchor, typing});
+        m_undo.push_back(Edit{pos, text().substr(pos, count), bytes.size(), {}, m_caret, m_anchor, typing});
     m_redo.clear();
     apply(pos, count, bytes);
     m_caret = m_anchor = pos + bytes.size();
@@ -185,6 +184,19 @@ ByteEditor::Change ByteEditor::replaceSelection(std::string_view bytes, bool typ
 {
     const auto [from, to] = selection();
     return replace(from, to - from, bytes, typing);
+}
+
+ByteEditor::Change ByteEditor::replaceSelection(ByteString &&bytes)
+{
+    if (!text().empty() || bytes.empty() || isShared())
+        return replaceSelection(std::string_view(bytes), false);
+    m_undo.push_back(Edit{0, {}, bytes.size(), {}, m_caret, m_anchor, false});
+    m_redo.clear();
+    m_store->swap(bytes);
+    m_rows.update(0, 0, text().size());
+    m_caret = m_anchor = text().size();
+    m_goalColumn = -1;
+    return {true, 0, {}, text().size()};
 }
 
 ByteEditor::Change ByteEditor::backspace(bool word)
@@ -213,8 +225,9 @@ ByteEditor::Change ByteEditor::undo()
         return {};
     m_redo.push_back(std::move(m_undo.back()));
     m_undo.pop_back();
-    const Edit &edit = m_redo.back();
-    apply(edit.pos, edit.inserted.size(), edit.removed);
+    Edit &edit = m_redo.back();
+    edit.inserted.assign(text(), edit.pos, edit.insertedSize); // kept for redo only from now on
+    apply(edit.pos, edit.insertedSize, edit.removed);
     m_caret = edit.caretBefore;
     m_anchor = edit.anchorBefore;
     m_goalColumn = -1;
@@ -230,9 +243,10 @@ ByteEditor::Change ByteEditor::redo()
     Edit &edit = m_undo.back();
     edit.typing = false; // a redone step never absorbs new typing
     apply(edit.pos, edit.removed.size(), edit.inserted);
-    m_caret = m_anchor = edit.pos + edit.inserted.size();
+    ByteString().swap(edit.inserted); // the text holds them again
+    m_caret = m_anchor = edit.pos + edit.insertedSize;
     m_goalColumn = -1;
-    return {true, edit.pos, edit.removed, edit.inserted.size()};
+    return {true, edit.pos, edit.removed, edit.insertedSize};
 }
 
 ByteEditor::ByteString ByteEditor::line(std::size_t i) const

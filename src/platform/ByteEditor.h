@@ -83,6 +83,8 @@ public:
     // another at the caret.
     Change replace(std::size_t pos, std::size_t count, std::string_view bytes, bool typing);
     Change replaceSelection(std::string_view bytes, bool typing);
+    // As replaceSelection(bytes, false); an empty text takes over the storage of `bytes` instead of a copy.
+    Change replaceSelection(ByteString &&bytes);
     // Backspace and Delete: the selection, else one step (a whole line break) or, with `word`, to the next
     // word stop.
     Change backspace(bool word);
@@ -105,7 +107,8 @@ private:
     {
         std::size_t pos;
         ByteString removed;
-        ByteString inserted;
+        std::size_t insertedSize;
+        ByteString inserted; // only while the edit is undone: the text holds them otherwise
         std::size_t caretBefore, anchorBefore;
         bool typing;
     };

@@ -4,6 +4,7 @@
 #include "ByteMemoAccessible.h"
 #include "ByteText.h"
 #include "CodePage.h"
+#include "X11Selection.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -251,6 +252,12 @@ void ByteMemo::insertText(std::string_view bytes)
         edited(change, true);
 }
 
+void ByteMemo::insertTaking(ByteString &&bytes)
+{
+    if (const ByteEditor::Change change = m_editor.replaceSelection(std::move(bytes)); change.happened)
+        edited(change, true);
+}
+
 void ByteMemo::typeText(std::string_view bytes)
 {
     if (const ByteEditor::Change change = m_editor.replaceSelection(bytes, !hasSelection()); change.happened)
@@ -302,10 +309,28 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
 
 // ---- Clipboard
 
+namespace {
+
+// On X11 the selections serve the area's own bytes from a thread of their own (X11Selection); elsewhere
+// the toolkit's clipboard holds a copy.
+bool onX11()
+{
+    static const bool x11 =
+        QGuiApplication::platformName() == QLatin1String("xcb") && X11Selection::available();
+    return x11;
+}
+
+} // namespace
+
 void ByteMemo::copy()
 {
     if (!hasSelection())
         return;
+    if (onX11()) {
+        const auto [from, to] = m_editor.selection();
+        X11Selection::own(X11Selection::Which::Clipboard, m_editor.share(), from, to);
+        return;
+    }
     QGuiApplication::clipboard()->setMimeData(exportSelection(), QClipboard::Clipboard);
 }
 
@@ -321,9 +346,10 @@ void ByteMemo::paste()
 {
     // An empty or non-text clipboard changes nothing (mimeData() may even be null on X11).
     ByteString bytes;
-    if (ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
+    if ((onX11() && X11Selection::read(X11Selection::Which::Clipboard, bytes)) ||
+        ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
                                          bytes))
-        insertText(bytes);
+        insertTaking(std::move(bytes));
 }
 
 QMimeData *ByteMemo::exportSelection()
@@ -341,6 +367,11 @@ QMimeData *ByteMemo::exportSelection()
 
 void ByteMemo::updateSelectionClipboard()
 {
+    if (hasSelection() && onX11()) {
+        const auto [from, to] = m_editor.selection();
+        X11Selection::own(X11Selection::Which::Primary, m_editor.share(), from, to);
+        return;
+    }
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
         clipboard->setMimeData(exportSelection(), QClipboard::Selection);
@@ -650,10 +681,11 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     } else if (event->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         ByteString bytes;
-        if (clipboard->supportsSelection() &&
-            ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
+        if ((onX11() && X11Selection::read(X11Selection::Which::Primary, bytes)) ||
+            (clipboard->supportsSelection() &&
+             ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes))) {
             moveCaret(pos, false);
-            insertText(bytes);
+            insertTaking(std::move(bytes));
         }
     }
 }

@@ -69,6 +69,8 @@ public:
 
     // Replaces the selection with `bytes` as the user would: one undoable step.
     void insertText(std::string_view bytes);
+    // As above; an empty area takes over the storage of `bytes`.
+    void insertTaking(ByteString &&bytes);
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
 

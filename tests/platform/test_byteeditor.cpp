@@ -214,3 +214,28 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
     e.setText("kept");
     EXPECT_EQ(e.takeText(), "kept"); // nobody else holds the bytes: their storage is handed over
 }
+
+// A paste into an empty area takes over the pasted storage; it is one undo step like any other, and into a
+// text that is not empty it goes in at the selection.
+TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
+{
+    ByteEditor e;
+    std::string pasted(100000, '1');
+    const char *storage = pasted.data();
+    EXPECT_EQ(e.replaceSelection(std::move(pasted)).inserted, 100000u);
+    EXPECT_EQ(e.text().data(), storage);
+    EXPECT_EQ(e.caret(), 100000u);
+    e.setWidth(7);
+    EXPECT_EQ(e.rows().count(), 100000u / 7 + 1);
+    e.undo();
+    EXPECT_EQ(e.text(), "");
+    e.redo();
+    EXPECT_EQ(e.text(), std::string(100000, '1'));
+
+    e.setText("abcd");
+    e.select(1, 3);
+    e.replaceSelection(std::string("XYZ"));
+    EXPECT_EQ(e.text(), "aXYZd");
+    e.undo();
+    EXPECT_EQ(e.text(), "abcd");
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Bytes of CodePage as the platform's UTF-8 text and back, for the clipboard. Out, each CR LF becomes "\n"
+// and every other byte the UTF-8 of its character; in, "\n" and "\r\n" become CR LF, a lone CR stays,
+// and every other character goes through CodePage (a malformed sequence is one "?"). Plain ASCII without
+// line feeds is the same either way, and checked for in one pass. Standard C++ only.
+
+#include <string>
+#include <string_view>
+
+namespace Utf8Bytes {
+
+// True when `text` is the same bytes as CodePage text and as UTF-8: ASCII with no CR and no LF.
+bool isPlain(std::string_view text);
+std::string fromBytes(std::string_view bytes);
+std::string toBytes(std::string_view utf8);
+// As above; plain text is handed back as it is, without a copy.
+std::string toBytes(std::string &&utf8);
+
+} // namespace Utf8Bytes

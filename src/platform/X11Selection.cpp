@@ -1,0 +1,550 @@
+#include "X11Selection.h"
+
+#include "LargeBuffer.h"
+#include "Utf8Bytes.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace X11Selection {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto ReadTimeout = std::chrono::seconds(5);
+constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stopped asking is forgotten
+
+// The atoms both sides use, interned on one connection.
+struct Atoms
+{
+    xcb_atom_t clipboard, targets, utf8, text, plainUtf8, plain, bytes, incr, property, manager, saveTargets;
+
+    explicit Atoms(xcb_connection_t *c)
+    {
+        const char *names[] = {"CLIPBOARD",
+                               "TARGETS",
+                               "UTF8_STRING",
+                               "TEXT",
+                               "text/plain;charset=utf-8",
+                               "text/plain",
+                               "application/x-zerone-bytes",
+                               "INCR",
+                               "ZERONE_SELECTION",
+                               "CLIPBOARD_MANAGER",
+                               "SAVE_TARGETS"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t k = 0; k < std::size(names); ++k)
+            cookies[k] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[k])), names[k]);
+        xcb_atom_t *out[] = {&clipboard, &targets, &utf8,     &text,    &plainUtf8,  &plain,
+                             &bytes,     &incr,    &property, &manager, &saveTargets};
+        for (std::size_t k = 0; k < std::size(names); ++k) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
+            *out[k] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+        }
+    }
+    xcb_atom_t selection(Which which) const
+    {
+        return which == Which::Clipboard ? clipboard : xcb_atom_t(XCB_ATOM_PRIMARY);
+    }
+};
+
+xcb_window_t makeWindow(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    return window;
+}
+
+// What one selection serves.
+struct Offer
+{
+    std::shared_ptr<const std::string> bytes;
+    std::size_t from = 0, to = 0;
+    std::string_view view() const { return std::string_view(*bytes).substr(from, to - from); }
+};
+
+// Data going to one reader in pieces; it holds what it sends.
+struct Transfer
+{
+    std::shared_ptr<const std::string> holder;
+    std::string_view data;
+    xcb_atom_t type;
+    std::size_t sent = 0;
+    Clock::time_point lastAsked;
+};
+
+// Owns the selections and answers for them, on its own thread and connection.
+class Server
+{
+public:
+    Server() = default;
+    ~Server()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_quit = true;
+            }
+            wake();
+            m_thread.join();
+        }
+        if (m_wake >= 0)
+            ::close(m_wake);
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+
+    bool start()
+    {
+        const char *display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            return false;
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return false;
+        m_atoms = std::make_unique<Atoms>(m_c);
+        m_window = makeWindow(m_c);
+        const std::uint32_t max = xcb_get_maximum_request_length(m_c); // in 4-byte units
+        m_maxChunk = std::size_t(max) * 4 - 64;
+        xcb_flush(m_c);
+        m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wake < 0)
+            return false;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    xcb_window_t window() const { return m_window; }
+    const Atoms &atoms() const { return *m_atoms; }
+
+    // Returns once the X server names us the owner (or a second has passed).
+    void own(Which which, Offer offer)
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending.emplace_back(which, std::move(offer));
+        const std::size_t ticket = ++m_requested;
+        lock.unlock();
+        wake();
+        lock.lock();
+        m_done.wait_for(lock, std::chrono::seconds(1), [&] { return m_applied >= ticket; });
+    }
+
+    // What we serve for `which` as long as we still own it.
+    bool offered(Which which, std::string &bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const Offer &offer = m_offers[std::size_t(which)];
+        if (!offer.bytes)
+            return false;
+        bytes.assign(offer.view());
+        return true;
+    }
+
+    void setChunkSize(std::size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_chunk = bytes;
+    }
+
+private:
+    void wake()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    }
+
+    void run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_quit) {
+                    lock.unlock();
+                    handOver();
+                    return;
+                }
+                if (!m_pending.empty()) {
+                    for (auto &[which, offer] : m_pending) {
+                        m_offers[std::size_t(which)] = std::move(offer);
+                        xcb_set_selection_owner(m_c, m_window, m_atoms->selection(which), XCB_CURRENT_TIME);
+                    }
+                    m_pending.clear();
+                    // A round trip: once it returns, the server has made us the owner.
+                    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+                    m_applied = m_requested;
+                    m_done.notify_all();
+                }
+            }
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                handle(event);
+                std::free(event);
+            }
+            forgetStalled();
+            xcb_flush(m_c);
+            if (xcb_connection_has_error(m_c))
+                return;
+            pollfd fds[] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wake, POLLIN, 0}};
+            ::poll(fds, 2, 1000);
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count;
+                [[maybe_unused]] const auto got = ::read(m_wake, &count, sizeof count);
+            }
+        }
+    }
+
+    // At the end, a clipboard manager (when the desktop has one) is asked to keep what we own on the
+    // clipboard, as every toolkit does; we answer its requests until it says it is done.
+    void handOver()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_offers[std::size_t(Which::Clipboard)].bytes)
+                return;
+        }
+        xcb_get_selection_owner_reply_t *manager =
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_atoms->manager), nullptr);
+        const bool present = manager && manager->owner != XCB_WINDOW_NONE;
+        std::free(manager);
+        if (!present)
+            return;
+        xcb_convert_selection(m_c, m_window, m_atoms->manager, m_atoms->saveTargets, m_atoms->property,
+                              XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+        const auto deadline = Clock::now() + ReadTimeout;
+        while (Clock::now() < deadline && !xcb_connection_has_error(m_c)) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                const bool saved = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+                if (!saved)
+                    handle(event);
+                std::free(event);
+                if (saved)
+                    return;
+            }
+            xcb_flush(m_c);
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            ::poll(&fd, 1, 100);
+        }
+    }
+
+    void handle(xcb_generic_event_t *event)
+    {
+        switch (event->response_type & 0x7F) {
+        case XCB_SELECTION_REQUEST:
+            answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
+            break;
+        case XCB_SELECTION_CLEAR: {
+            const auto &clear = *reinterpret_cast<xcb_selection_clear_event_t *>(event);
+            std::lock_guard lock(m_mutex);
+            for (Which which : {Which::Clipboard, Which::Primary})
+                if (clear.selection == m_atoms->selection(which))
+                    m_offers[std::size_t(which)] = {}; // readers still going on keep what they read
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto &notify = *reinterpret_cast<xcb_property_notify_event_t *>(event);
+            if (notify.state == XCB_PROPERTY_DELETE)
+                sendNext(notify.window, notify.atom);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t &request)
+    {
+        const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        xcb_atom_t answered = XCB_ATOM_NONE;
+        Offer offer;
+        {
+            std::lock_guard lock(m_mutex);
+            for (Which which : {Which::Clipboard, Which::Primary})
+                if (request.selection == m_atoms->selection(which))
+                    offer = m_offers[std::size_t(which)];
+        }
+        const Atoms &a = *m_atoms;
+        const xcb_atom_t target = request.target;
+        if (offer.bytes && target == a.targets) {
+            const xcb_atom_t targets[] = {a.targets, a.utf8, a.plainUtf8, a.text, a.plain, a.bytes};
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                std::uint32_t(std::size(targets)), targets);
+            answered = property;
+        } else if (offer.bytes && (target == a.utf8 || target == a.plainUtf8 || target == a.text ||
+                                   target == a.plain || target == a.bytes)) {
+            // Our own bytes, or text that needs no converting, go out from the area's storage itself.
+            Transfer transfer{offer.bytes, offer.view(), target == a.bytes ? a.bytes : a.utf8, 0,
+                              Clock::now()};
+            if (target != a.bytes && !Utf8Bytes::isPlain(transfer.data)) {
+                auto text = std::make_shared<std::string>(Utf8Bytes::fromBytes(transfer.data));
+                transfer.data = *text;
+                transfer.holder = std::move(text);
+            }
+            answered = send(request.requestor, property, std::move(transfer));
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = answered;
+        xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&notify));
+    }
+
+    std::size_t chunk()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::min(m_chunk, m_maxChunk);
+    }
+
+    xcb_atom_t send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
+    {
+        if (transfer.data.size() <= chunk()) {
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
+                                std::uint32_t(transfer.data.size()), transfer.data.data());
+            return property;
+        }
+        // In pieces: the reader deletes the property to ask for the next one.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &mask);
+        const auto size = std::uint32_t(std::min<std::size_t>(transfer.data.size(), UINT32_MAX));
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms->incr, 32, 1, &size);
+        m_transfers[{requestor, property}] = std::move(transfer);
+        return property;
+    }
+
+    void sendNext(xcb_window_t requestor, xcb_atom_t property)
+    {
+        const auto it = m_transfers.find({requestor, property});
+        if (it == m_transfers.end())
+            return;
+        Transfer &t = it->second;
+        const std::size_t n = std::min(chunk(), t.data.size() - t.sent);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, t.type, 8, std::uint32_t(n),
+                            t.data.data() + t.sent);
+        t.sent += n;
+        t.lastAsked = Clock::now();
+        if (n == 0) // the empty piece ends it
+            finish(it);
+    }
+
+    void finish(std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer>::iterator it)
+    {
+        const xcb_window_t requestor = it->first.first;
+        m_transfers.erase(it);
+        const bool more = std::any_of(m_transfers.begin(), m_transfers.end(),
+                                      [&](const auto &entry) { return entry.first.first == requestor; });
+        if (!more) {
+            const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &none);
+        }
+    }
+
+    void forgetStalled()
+    {
+        const auto now = Clock::now();
+        for (auto it = m_transfers.begin(); it != m_transfers.end();) {
+            auto next = std::next(it);
+            if (now - it->second.lastAsked > TransferTimeout)
+                finish(it);
+            it = next;
+        }
+    }
+
+    xcb_connection_t *m_c = nullptr;
+    std::unique_ptr<Atoms> m_atoms;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    std::size_t m_maxChunk = 0;
+    int m_wake = -1;
+    std::thread m_thread;
+
+    std::mutex m_mutex; // guards what follows, which the program's thread also touches
+    std::condition_variable m_done;
+    std::size_t m_requested = 0, m_applied = 0; // ownerships asked for and made
+    bool m_quit = false;
+    std::vector<std::pair<Which, Offer>> m_pending;
+    std::array<Offer, 2> m_offers;
+    std::size_t m_chunk = 4 * 1024 * 1024;
+
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_transfers; // the thread's own
+};
+
+Server *server()
+{
+    static std::unique_ptr<Server> instance = [] {
+        auto s = std::make_unique<Server>();
+        return s->start() ? std::move(s) : nullptr;
+    }();
+    return instance.get();
+}
+
+// A connection of its own for one read, so the toolkit's event queue never sees the reply events.
+class Reader
+{
+public:
+    Reader() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~Reader() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+    xcb_connection_t *connection() const { return m_c; }
+
+    // The next event `wanted` accepts, or null when none came in time.
+    template <class Wanted> xcb_generic_event_t *waitFor(Wanted wanted, Clock::time_point deadline)
+    {
+        xcb_flush(m_c);
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                if (wanted(event))
+                    return event;
+                std::free(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(m_c))
+                return nullptr;
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            ::poll(&fd, 1, int(left.count()));
+        }
+    }
+
+private:
+    xcb_connection_t *m_c;
+};
+
+// The whole value of `property`, deleting it; its type in `type`.
+bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, std::string &out,
+                  xcb_atom_t &type)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
+    if (!reply)
+        return false;
+    type = reply->type;
+    const auto length = std::size_t(xcb_get_property_value_length(reply));
+    out.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
+    std::free(reply);
+    return true;
+}
+
+bool readFromX(Which which, std::string &utf8)
+{
+    Reader reader;
+    if (!reader.ok())
+        return false;
+    xcb_connection_t *c = reader.connection();
+    const Atoms atoms(c);
+    const xcb_window_t window = makeWindow(c);
+    const xcb_atom_t selection = atoms.selection(which);
+    xcb_convert_selection(c, window, selection, atoms.utf8, atoms.property, XCB_CURRENT_TIME);
+    auto deadline = Clock::now() + ReadTimeout;
+    xcb_generic_event_t *event = reader.waitFor(
+        [&](xcb_generic_event_t *e) {
+            return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<xcb_selection_notify_event_t *>(e)->requestor == window;
+        },
+        deadline);
+    if (!event)
+        return false;
+    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property;
+    std::free(event);
+    if (answered == XCB_ATOM_NONE)
+        return false;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    std::string first;
+    if (!takeProperty(c, window, atoms.property, first, type)) // deleting it asks for the first piece
+        return false;
+    if (type != atoms.incr) {
+        utf8 = std::move(first);
+        return true;
+    }
+    if (first.size() == 4) {
+        std::uint32_t size;
+        std::memcpy(&size, first.data(), 4);
+        ReserveLarge(utf8, size);
+    }
+    for (;;) {
+        deadline = Clock::now() + ReadTimeout;
+        event = reader.waitFor(
+            [&](xcb_generic_event_t *e) {
+                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+                       notify->atom == atoms.property && notify->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            deadline);
+        if (!event)
+            return false;
+        std::free(event);
+        const std::size_t before = utf8.size();
+        if (!takeProperty(c, window, atoms.property, utf8, type))
+            return false;
+        if (utf8.size() == before) // the empty piece ends it
+            return true;
+    }
+}
+
+} // namespace
+
+bool available()
+{
+    return server() != nullptr;
+}
+
+void own(Which which, std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t to)
+{
+    if (Server *s = server())
+        s->own(which, Offer{std::move(bytes), from, to});
+}
+
+bool owns(Which which)
+{
+    Server *s = server();
+    if (!s)
+        return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool ours = false;
+    if (!xcb_connection_has_error(c)) {
+        const Atoms atoms(c);
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.selection(which)), nullptr);
+        ours = reply && reply->owner == s->window();
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return ours;
+}
+
+bool read(Which which, std::string &bytes)
+{
+    Server *s = server();
+    if (!s)
+        return false;
+    if (owns(which) && s->offered(which, bytes))
+        return true;
+    std::string utf8;
+    if (!readFromX(which, utf8))
+        return false;
+    bytes = Utf8Bytes::toBytes(std::move(utf8));
+    return true;
+}
+
+void setChunkSize(std::size_t bytes)
+{
+    if (Server *s = server())
+        s->setChunkSize(bytes);
+}
+
+} // namespace X11Selection

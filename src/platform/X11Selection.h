@@ -1,0 +1,37 @@
+#pragma once
+// The X11 clipboard and primary selection, for bytes. Another program reading what Zerone copied gets it
+// straight from the area's bytes, shared and never copied in advance: plain ASCII (digits) as it is, other
+// text made UTF-8 only when asked; large data goes in pieces (the INCR protocol) of the size xclip uses.
+// A thread of its own, on a connection of its own, answers the requests, so the window stays free while
+// another program reads hundreds of megabytes, and a new copy never disturbs a reading still going on.
+// Reading takes the owner's UTF-8 text straight from the X server, without a string of characters between.
+// Standard C++ and xcb only.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace X11Selection {
+
+enum class Which { Clipboard, Primary };
+
+// Connects to the X server of $DISPLAY on first use; false when there is none (then nothing here does
+// anything and the caller uses its toolkit's clipboard).
+bool available();
+
+// Makes the program the owner of `which`, serving bytes [from, to) of `bytes`, which it holds until another
+// owner takes over and no other program reads them any more.
+void own(Which which, std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t to);
+
+// Whether the X server names this program the owner of `which` right now.
+bool owns(Which which);
+
+// The bytes of the text that `which` holds (a line break of the platform becomes CR LF, every character
+// goes through CodePage); our own bytes as they are. False when nobody owns it, the owner has no text, or
+// it did not answer in time.
+bool read(Which which, std::string &bytes);
+
+// The size of the pieces large data goes in; for tests.
+void setChunkSize(std::size_t bytes);
+
+} // namespace X11Selection
