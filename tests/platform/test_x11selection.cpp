@@ -1,0 +1,296 @@
+// The X11 selections as another program meets them: a bare xcb client asks for the data, in one piece or
+// in many, alone or beside another reader, while the bytes behind it change.
+#include "CaseName.h"
+#include "CodePage.h"
+#include "X11Selection.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace {
+
+using X11Selection::Which;
+
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+// Another program reading the clipboard, one step at a time.
+class OtherProgram
+{
+public:
+    OtherProgram() : c(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        property = intern(c, "OTHER_PROGRAM");
+        incr = intern(c, "INCR");
+    }
+    ~OtherProgram() { xcb_disconnect(c); }
+
+    // Asks for `target`; true when the owner answered with data (then `type` and, for pieces, `incrSize`).
+    bool ask(const char *target)
+    {
+        xcb_convert_selection(c, window, intern(c, "CLIPBOARD"), intern(c, target), property,
+                              XCB_CURRENT_TIME);
+        xcb_generic_event_t *e = waitFor(XCB_SELECTION_NOTIFY);
+        if (!e)
+            return false;
+        const bool answered = reinterpret_cast<xcb_selection_notify_event_t *>(e)->property != XCB_ATOM_NONE;
+        std::free(e);
+        if (!answered)
+            return false;
+        first = get(0, UINT32_MAX / 4, false);
+        pieces = type == incr;
+        if (pieces)
+            std::memcpy(&incrSize, first.data(), 4);
+        return true;
+    }
+    // Deletes the property (asking for the next piece) and reads the piece that comes, in `parts` requests
+    // for part of it; false when no piece came or it was the empty one that ends the data.
+    bool nextPiece(int parts = 1)
+    {
+        xcb_delete_property(c, window, property);
+        xcb_generic_event_t *e = nullptr;
+        while ((e = waitFor(XCB_PROPERTY_NOTIFY))) {
+            const bool fresh =
+                reinterpret_cast<xcb_property_notify_event_t *>(e)->state == XCB_PROPERTY_NEW_VALUE;
+            std::free(e);
+            if (fresh)
+                break;
+        }
+        if (!e)
+            return false;
+        std::string piece;
+        std::uint32_t offset = 0; // in 4-byte units
+        for (int part = 0; part < parts; ++part) {
+            const std::string got = get(offset, part + 1 < parts ? 64 : UINT32_MAX / 4, false);
+            piece += got;
+            offset += std::uint32_t(got.size() / 4);
+        }
+        data += piece;
+        ++pieceCount;
+        return !piece.empty();
+    }
+    std::string readAll(int parts = 1)
+    {
+        if (!pieces)
+            return first;
+        while (nextPiece(parts)) {
+        }
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        return data;
+    }
+
+    xcb_connection_t *c;
+    xcb_window_t window;
+    xcb_atom_t property, incr, type = XCB_ATOM_NONE;
+    std::string first, data;
+    bool pieces = false;
+    std::uint32_t incrSize = 0;
+    int pieceCount = 0;
+
+private:
+    std::string get(std::uint32_t offset, std::uint32_t length, bool remove)
+    {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, offset, length),
+            nullptr);
+        if (!r)
+            return {};
+        type = r->type;
+        std::string value(static_cast<const char *>(xcb_get_property_value(r)),
+                          std::size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return value;
+    }
+    xcb_generic_event_t *waitFor(int type_)
+    {
+        xcb_flush(c);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+                if ((e->response_type & 0x7F) == type_)
+                    return e;
+                std::free(e);
+            }
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, 100);
+        }
+        return nullptr;
+    }
+};
+
+std::shared_ptr<const std::string> shared(std::string bytes)
+{
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
+std::string digits(std::size_t n)
+{
+    std::string s(n, '0');
+    for (std::size_t k = 0; k < n; k += 7)
+        s[k] = '1';
+    return s;
+}
+
+class X11SelectionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(X11Selection::available()) << "no X server at DISPLAY";
+        CodePage::select(CodePage::Set::Windows1252);
+        X11Selection::setChunkSize(1000);
+    }
+};
+
+struct ServeCase
+{
+    const char *name;
+    std::string bytes;
+    std::size_t from, to;
+    const char *target;
+    int parts; // requests per piece
+    std::string expected;
+    int pieces; // pieces the data came in, with the empty last one; 0 for one property
+};
+
+void PrintTo(const ServeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Serving : public X11SelectionTest, public testing::WithParamInterface<ServeCase>
+{
+};
+
+TEST_P(Serving, GivesTheOtherProgramExactlyTheText)
+{
+    const ServeCase &c = GetParam();
+    X11Selection::own(Which::Clipboard, shared(c.bytes), c.from, c.to);
+    EXPECT_TRUE(X11Selection::owns(Which::Clipboard));
+    OtherProgram other;
+    ASSERT_TRUE(other.ask(c.target));
+    if (c.pieces > 0) {
+        ASSERT_TRUE(other.pieces);
+        EXPECT_EQ(other.incrSize, c.expected.size());
+    }
+    const std::string got = other.readAll(c.parts);
+    EXPECT_EQ(got.size(), c.expected.size());
+    EXPECT_TRUE(got == c.expected);
+    EXPECT_EQ(other.pieceCount, c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Serving,
+    testing::Values(
+        ServeCase{"short text in one property", "hello", 0, 5, "UTF8_STRING", 1, "hello", 0},
+        ServeCase{"only the selected part", "0123456789", 2, 7, "UTF8_STRING", 1, "23456", 0},
+        ServeCase{"exactly one piece's worth", digits(1000), 0, 1000, "UTF8_STRING", 1, digits(1000), 0},
+        ServeCase{"one byte more goes in pieces", digits(1001), 0, 1001, "UTF8_STRING", 1, digits(1001),
+                  2 + 1},
+        ServeCase{"many pieces", digits(10500), 0, 10500, "UTF8_STRING", 1, digits(10500), 11 + 1},
+        ServeCase{"each piece read in parts", digits(10500), 0, 10500, "UTF8_STRING", 3, digits(10500),
+                  11 + 1},
+        ServeCase{"characters of the code page become UTF-8", "caf\xE9\r\nx\x80", 0, 8, "UTF8_STRING", 1,
+                  "caf\xC3\xA9\nx\xE2\x82\xAC", 0},
+        ServeCase{"the mime name of UTF-8 text", "ab", 0, 2, "text/plain;charset=utf-8", 1, "ab", 0},
+        ServeCase{"our own bytes as they are", "a\r\n\xE9", 0, 4, "application/x-zerone-bytes", 1,
+                  "a\r\n\xE9", 0}),
+    CaseName());
+
+TEST_F(X11SelectionTest, TargetsNameTheText)
+{
+    X11Selection::own(Which::Clipboard, shared("x"), 0, 1);
+    OtherProgram other;
+    ASSERT_TRUE(other.ask("TARGETS"));
+    std::vector<xcb_atom_t> targets(other.first.size() / 4);
+    std::memcpy(targets.data(), other.first.data(), targets.size() * 4);
+    for (const char *name : {"UTF8_STRING", "text/plain;charset=utf-8", "application/x-zerone-bytes"})
+        EXPECT_NE(std::find(targets.begin(), targets.end(), intern(other.c, name)), targets.end()) << name;
+    EXPECT_FALSE(other.ask("image/png"));
+}
+
+TEST_F(X11SelectionTest, TwoReadersAtOnceEachGetTheWhole)
+{
+    const std::string bytes = digits(5500);
+    X11Selection::own(Which::Clipboard, shared(bytes), 0, bytes.size());
+    OtherProgram a, b;
+    ASSERT_TRUE(a.ask("UTF8_STRING"));
+    ASSERT_TRUE(a.nextPiece());
+    ASSERT_TRUE(b.ask("UTF8_STRING")); // while the first is half way
+    bool moreA = true, moreB = true;
+    while (moreA || moreB) { // in turns
+        if (moreB)
+            moreB = b.nextPiece();
+        if (moreA)
+            moreA = a.nextPiece();
+    }
+    EXPECT_TRUE(a.data == bytes);
+    EXPECT_TRUE(b.data == bytes);
+}
+
+TEST_F(X11SelectionTest, ACopyWhileAnotherProgramReadsLeavesItsReadingAsItWas)
+{
+    auto text = std::make_shared<std::string>(digits(4500));
+    const std::string before = *text;
+    X11Selection::own(Which::Clipboard, text, 0, text->size());
+    OtherProgram reading;
+    ASSERT_TRUE(reading.ask("UTF8_STRING"));
+    ASSERT_TRUE(reading.nextPiece());
+
+    X11Selection::own(Which::Clipboard, shared("new"), 0, 3); // a new copy
+    text.reset();                                             // and the area moved on
+    OtherProgram later;
+    ASSERT_TRUE(later.ask("UTF8_STRING"));
+    EXPECT_EQ(later.readAll(), "new");
+    EXPECT_TRUE(reading.readAll() == before);
+}
+
+TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes)
+{
+    X11Selection::own(Which::Primary, shared("\xE9\r\nz"), 0, 4);
+    std::string bytes;
+    ASSERT_TRUE(X11Selection::read(Which::Primary, bytes));
+    EXPECT_EQ(bytes, "\xE9\r\nz");
+
+    // xclip as the other owner: its line feeds become CR LF, its UTF-8 the code page's bytes, in pieces
+    // when large.
+    for (const std::string &text : {std::string("caf\xC3\xA9\nline"), digits(3'000'000) + "\n"}) {
+        const std::string file = testing::TempDir() + "x11selection.txt";
+        FILE *out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        // xclip stays in the background, serving, once it owns the clipboard.
+        ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + file + "' > /dev/null 2>&1").c_str()), 0);
+        for (int k = 0; k < 50 && X11Selection::owns(Which::Clipboard); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(X11Selection::owns(Which::Clipboard));
+        ASSERT_TRUE(X11Selection::read(Which::Clipboard, bytes));
+        std::string expected = text;
+        if (text.size() < 100)
+            expected = "caf\xE9\r\nline";
+        else
+            expected.insert(expected.size() - 1, "\r");
+        EXPECT_TRUE(bytes == expected) << bytes.size();
+        std::system("pkill -f 'xclip -selection clipboard -i' > /dev/null 2>&1");
+    }
+}
+
+} // namespace
