@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -380,7 +381,7 @@ private:
     bool m_quit = false;
     std::vector<std::pair<Which, Offer>> m_pending;
     std::array<Offer, 2> m_offers;
-    std::size_t m_chunk = 4 * 1024 * 1024;
+    std::size_t m_chunk = 1024 * 1024;
 
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_transfers; // the thread's own
 };
@@ -429,15 +430,50 @@ private:
 bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, std::string &out,
                   xcb_atom_t &type)
 {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr);
-    if (!reply)
+    // In slices that stay in the cache and whose reply buffers the allocator hands out again, all asked
+    // for at once; the last one deletes the property.
+    constexpr std::uint32_t Slice = 256 * 1024;
+    const auto append = [&](xcb_get_property_reply_t *reply) {
+        if (!reply)
+            return false;
+        type = reply->type;
+        out.append(static_cast<const char *>(xcb_get_property_value(reply)),
+                   std::size_t(xcb_get_property_value_length(reply)));
+        return true;
+    };
+    xcb_get_property_reply_t *first = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, Slice / 4), nullptr);
+    const bool ok = append(first);
+    const std::uint32_t after = ok ? first->bytes_after : 0;
+    const std::uint8_t format = ok ? first->format : 8;
+    std::free(first);
+    if (!ok)
         return false;
-    type = reply->type;
-    const auto length = std::size_t(xcb_get_property_value_length(reply));
-    out.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
-    std::free(reply);
-    return true;
+    if (after == 0 || format != 8) { // what is not plain bytes comes whole
+        if (after != 0) {
+            out.clear();
+            xcb_get_property_reply_t *whole = xcb_get_property_reply(
+                c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                nullptr);
+            const bool got = append(whole);
+            std::free(whole);
+            return got;
+        }
+        xcb_delete_property(c, window, property);
+        return true;
+    }
+    const std::uint32_t slices = (after + Slice - 1) / Slice;
+    std::vector<xcb_get_property_cookie_t> cookies(slices);
+    for (std::uint32_t k = 0; k < slices; ++k)
+        cookies[k] = xcb_get_property(c, k + 1 == slices, window, property, XCB_GET_PROPERTY_TYPE_ANY,
+                                      (k + 1) * (Slice / 4), k + 1 == slices ? UINT32_MAX / 4 : Slice / 4);
+    bool all = true;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+        all = append(reply) && all;
+        std::free(reply);
+    }
+    return all;
 }
 
 bool readFromX(Which which, std::string &utf8)
@@ -471,10 +507,16 @@ bool readFromX(Which which, std::string &utf8)
         utf8 = std::move(first);
         return true;
     }
-    if (first.size() == 4) {
-        std::uint32_t size;
-        std::memcpy(&size, first.data(), 4);
-        ReserveLarge(utf8, size);
+    // The size the owner announces is a lower bound, and some (xclip) announce none; storage that grows as
+    // the pieces come is copied and faulted in again at each step. So room for more is set aside at once:
+    // address space only, since pages no piece reaches are never touched.
+    std::uint32_t announced = 0;
+    if (first.size() == 4)
+        std::memcpy(&announced, first.data(), 4);
+    try {
+        ReserveLarge(utf8, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
+    } catch (const std::bad_alloc &) {
+        ReserveLarge(utf8, announced); // no such room: the storage grows as it must
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;
