@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -141,19 +141,28 @@ bool overlaps(std::string_view input, const ByteString &out)
 
 } // namespace
 
-ByteString EncodeDigits(std::string_view input)
+namespace {
+
+// Appends the digits of `input` to `out`, which has room for them. Digits go to a small buffer that stays
+// in cache and then to the result in large appends: the result is written once, never zero-filled first.
+void appendDigits(std::string_view input, ByteString &out)
 {
-    // Digits go to a small buffer that stays in cache and then to the result in large appends: the result
-    // is written once, never zero-filled first.
     constexpr std::size_t ChunkBytes = 4096;
     char chunk[ChunkBytes * 8];
-    ByteString out;
-    out.reserve(input.size() * 8);
     for (std::size_t done = 0; done < input.size(); done += ChunkBytes) {
         const std::size_t count = std::min(ChunkBytes, input.size() - done);
         encodeInto(input.data() + done, count, chunk);
         out.append(chunk, count * 8);
     }
+}
+
+} // namespace
+
+ByteString EncodeDigits(std::string_view input)
+{
+    ByteString out;
+    out.reserve(input.size() * 8);
+    appendDigits(input, out);
     return out;
 }
 
@@ -168,7 +177,13 @@ void EncodeDigits(std::string_view input, ByteString &out)
         out.swap(fresh);
         return;
     }
-    out.resize(needed); // within capacity: cannot fail, and fills only what the old content did not cover
+    if (out.size() < needed) {
+        // Storage that held less (or that nothing has touched yet) is written once, not zero-filled first.
+        out.clear();
+        appendDigits(input, out);
+        return;
+    }
+    out.resize(needed); // within capacity and the old content: cannot fail, fills nothing
     encodeInto(input.data(), input.size(), out.data());
 }
 

@@ -289,7 +289,7 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
         else
             expected.insert(expected.size() - 1, "\r");
         EXPECT_TRUE(bytes == expected) << bytes.size();
-        std::system("pkill -f 'xclip -selection clipboard -i' > /dev/null 2>&1");
+        std::system(("pkill -f 'xclip -selection clipboard -i .*" + file + "' > /dev/null 2>&1").c_str());
     }
 }
 
