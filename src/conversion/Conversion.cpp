@@ -187,6 +187,22 @@ void EncodeDigits(std::string_view input, ByteString &out)
     encodeInto(input.data(), input.size(), out.data());
 }
 
+void EncodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count, char *out)
+{
+    // A partial byte at either end is taken from its eight digits; whole bytes in between go straight.
+    while (count > 0 && pos % 8 != 0) {
+        *out++ = DigitTable[static_cast<unsigned char>(input[pos / 8])][pos % 8];
+        ++pos;
+        --count;
+    }
+    const std::size_t whole = count / 8;
+    encodeInto(input.data() + pos / 8, whole, out);
+    out += whole * 8;
+    pos += whole * 8;
+    for (count -= whole * 8; count > 0; --count, ++pos)
+        *out++ = DigitTable[static_cast<unsigned char>(input[pos / 8])][pos % 8];
+}
+
 std::optional<ByteString> DecodeDigits(std::string_view input)
 {
     // Typical input has no spaces at all; memchr finds that out far faster than counting.

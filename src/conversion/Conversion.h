@@ -20,6 +20,8 @@ ByteString EncodeDigits(std::string_view input);
 // large enough (and not far too large), so converting again touches no fresh memory. Either `out` then
 // holds the whole result, or (when memory runs out) it is left as it was. `input` may view `out` itself.
 void EncodeDigits(std::string_view input, ByteString &out);
+// Digits [pos, pos + count) of the encoding of `input`, written to `out`; nothing is stored.
+void EncodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count, char *out);
 
 // Spaces (code 32, and only those) are removed first. If what remains is not a multiple of 8 long there is
 // no result. Otherwise each group of 8 becomes the byte BinToInt gives it; groups of value 0 add nothing.

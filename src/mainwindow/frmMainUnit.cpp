@@ -8,7 +8,6 @@
 #include "FlatStyle.h"
 #include "HotLink.h"
 #include "LabelledComboBox.h"
-#include "LargeBuffer.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
@@ -273,15 +272,39 @@ void TfrmMain::memOutputChange()
     ShowCount(Label4, Label2, QPoint(88, 22), memOutput->byteCount());
 }
 
+namespace {
+
+// The digits of a text, made when they are asked for: eight per byte need not exist to be drawn, counted,
+// copied or served to another program. The text is shared with the input area, which edits a copy of its
+// own from then on.
+class EncodedDigits final : public ByteSource
+{
+public:
+    explicit EncodedDigits(std::shared_ptr<const std::string> text) : m_text(std::move(text)) {}
+    std::size_t size() const override { return m_text->size() * 8; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        EncodedDigitsAt(*m_text, pos, count, out);
+    }
+    bool plain() const override { return true; }
+
+private:
+    std::shared_ptr<const std::string> m_text;
+};
+
+} // namespace
+
 void TfrmMain::Button1Click()
 {
-    // The output area is emptied first, as its counter shows; the result then goes into the storage it
-    // held, so converting again writes to memory already in use instead of fresh pages. Encoding makes
-    // eight times the input, so that storage is made ready for it first.
+    // The output area is emptied first, as its counter shows. Digits come from the input's bytes as they
+    // are needed; a decoded text goes into the storage the output held, so converting again writes to
+    // memory already in use instead of fresh pages.
     const int kind = cbInput->currentIndex();
     ByteString output = memOutput->takeText();
-    if (kind == KindText)
-        ReserveLarge(output, memInput->byteCount() * 8);
+    if (kind == KindText) {
+        memOutput->setSource(std::make_shared<EncodedDigits>(memInput->share()));
+        return;
+    }
     ConvertText(kind, memInput->text(), output);
     memOutput->setText(std::move(output));
 }

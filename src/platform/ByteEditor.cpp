@@ -1,6 +1,7 @@
 #include "ByteEditor.h"
 
 #include "CodePage.h"
+#include "LargeBuffer.h"
 
 #include <algorithm>
 
@@ -15,11 +16,63 @@ bool isWordByte(char b)
 
 bool ByteEditor::isBreakAt(std::size_t pos) const
 {
-    return pos + 1 < text().size() && text()[pos] == '\r' && text()[pos + 1] == '\n';
+    if (m_source)
+        return false; // what is not stored is plain: no line breaks
+    return pos + 1 < m_store->size() && (*m_store)[pos] == '\r' && (*m_store)[pos + 1] == '\n';
+}
+
+void ByteEditor::store() const
+{
+    if (!m_source)
+        return;
+    auto bytes = std::make_shared<ByteString>();
+    const std::size_t n = m_source->size();
+    ReserveLarge(*bytes, n);
+    constexpr std::size_t Chunk = 64 * 1024;
+    char chunk[Chunk];
+    for (std::size_t done = 0; done < n; done += Chunk) {
+        const std::size_t count = std::min(Chunk, n - done);
+        m_source->read(done, count, chunk);
+        bytes->append(chunk, count);
+    }
+    m_store = std::move(bytes);
+    m_source = nullptr;
+    m_rows.rebind(*m_store); // the same bytes: the rows stay
+}
+
+std::shared_ptr<const ByteSource> ByteEditor::source() const
+{
+    if (m_source)
+        return m_source;
+    return std::make_shared<StoredBytes>(m_store);
+}
+
+ByteEditor::ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
+{
+    if (!m_source)
+        return m_store->substr(pos, count);
+    count = std::min(count, size() - pos);
+    ByteString out(count, '\0');
+    m_source->read(pos, count, out.data());
+    return out;
+}
+
+void ByteEditor::setSource(std::shared_ptr<const ByteSource> source)
+{
+    takeText();
+    m_source = std::move(source);
+    if (m_source->plain()) {
+        m_rows.layoutPlain(m_source->size());
+    } else { // only plain bytes are laid out unread
+        store();
+        m_rows.layout();
+    }
+    m_rows.shrink();
 }
 
 ByteEditor::ByteString &ByteEditor::mutableText()
 {
+    store();
     if (m_store.use_count() > 1) { // someone still reads these bytes: they stay as they are
         m_store = std::make_shared<ByteString>(*m_store);
         m_rows.rebind(*m_store);
@@ -30,7 +83,11 @@ ByteEditor::ByteString &ByteEditor::mutableText()
 ByteEditor::ByteString ByteEditor::takeText()
 {
     ByteString taken;
-    if (m_store.use_count() > 1) {
+    if (m_source) {
+        m_source = nullptr;
+        m_store = std::make_shared<ByteString>();
+        m_rows.rebind(*m_store);
+    } else if (m_store.use_count() > 1) {
         m_store = std::make_shared<ByteString>();
         m_rows.rebind(*m_store);
     } else {
@@ -56,13 +113,13 @@ ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
 ByteEditor::ByteString ByteEditor::selectedText() const
 {
     const auto [from, to] = selection();
-    return text().substr(from, to - from);
+    return read(from, to - from);
 }
 
 void ByteEditor::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
 {
-    pos = std::min(pos, text().size());
-    if (pos > 0 && pos < text().size() && isBreakAt(pos - 1))
+    pos = std::min(pos, size());
+    if (pos > 0 && pos < size() && isBreakAt(pos - 1))
         --pos; // never between CR and LF
     m_caret = pos;
     if (!keepAnchor)
@@ -86,24 +143,24 @@ std::size_t ByteEditor::stepLeft(std::size_t pos) const
 
 std::size_t ByteEditor::stepRight(std::size_t pos) const
 {
-    if (pos >= text().size())
-        return text().size();
+    if (pos >= size())
+        return size();
     return isBreakAt(pos) ? pos + 2 : pos + 1;
 }
 
 std::size_t ByteEditor::wordRight(std::size_t pos) const
 {
-    const std::size_t n = text().size();
+    const std::size_t n = size();
     if (pos >= n)
         return n;
     if (isBreakAt(pos))
         return pos + 2;
-    if (isWordByte(text()[pos]))
-        while (pos < n && isWordByte(text()[pos]))
+    if (isWordByte(at(pos)))
+        while (pos < n && isWordByte(at(pos)))
             ++pos;
-    else if (text()[pos] != ' ')
+    else if (at(pos) != ' ')
         ++pos;
-    while (pos < n && text()[pos] == ' ')
+    while (pos < n && at(pos) == ' ')
         ++pos;
     return pos;
 }
@@ -114,10 +171,10 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
         return 0;
     if (pos >= 2 && isBreakAt(pos - 2))
         return pos - 2;
-    while (pos > 0 && text()[pos - 1] == ' ')
+    while (pos > 0 && at(pos - 1) == ' ')
         --pos;
-    if (pos > 0 && isWordByte(text()[pos - 1]))
-        while (pos > 0 && isWordByte(text()[pos - 1]))
+    if (pos > 0 && isWordByte(at(pos - 1)))
+        while (pos > 0 && isWordByte(at(pos - 1)))
             --pos;
     else if (pos > 0 && !(pos >= 2 && isBreakAt(pos - 2)))
         --pos;
@@ -126,16 +183,16 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
 
 std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
 {
-    const std::size_t n = text().size();
-    if (pos < n && isWordByte(text()[pos])) {
+    const std::size_t n = size();
+    if (pos < n && isWordByte(at(pos))) {
         std::size_t from = pos, to = pos;
-        while (from > 0 && isWordByte(text()[from - 1]))
+        while (from > 0 && isWordByte(at(from - 1)))
             --from;
-        while (to < n && isWordByte(text()[to]))
+        while (to < n && isWordByte(at(to)))
             ++to;
         return {from, to};
     }
-    if (pos > 0 && isWordByte(text()[pos - 1]))
+    if (pos > 0 && isWordByte(at(pos - 1)))
         return wordAt(pos - 1);
     return {pos, stepRight(pos)};
 }
@@ -150,7 +207,7 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
     if (target == static_cast<long long>(row) && rowsDown < 0)
         return 0;
     if (target == static_cast<long long>(row) && rowsDown > 0)
-        return text().size();
+        return size();
     const auto t = static_cast<std::size_t>(target);
     return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.limit(t));
 }
@@ -188,15 +245,16 @@ ByteEditor::Change ByteEditor::replaceSelection(std::string_view bytes, bool typ
 
 ByteEditor::Change ByteEditor::replaceSelection(ByteString &&bytes)
 {
-    if (!text().empty() || bytes.empty() || isShared())
+    if (size() != 0 || bytes.empty() || isShared())
         return replaceSelection(std::string_view(bytes), false);
+    store();
     m_undo.push_back(Edit{0, {}, bytes.size(), {}, m_caret, m_anchor, false});
     m_redo.clear();
     m_store->swap(bytes);
-    m_rows.update(0, 0, text().size());
-    m_caret = m_anchor = text().size();
+    m_rows.update(0, 0, size());
+    m_caret = m_anchor = size();
     m_goalColumn = -1;
-    return {true, 0, {}, text().size()};
+    return {true, 0, {}, size()};
 }
 
 ByteEditor::Change ByteEditor::backspace(bool word)
@@ -213,7 +271,7 @@ ByteEditor::Change ByteEditor::deleteForward(bool word)
 {
     if (hasSelection())
         return replaceSelection({}, false);
-    if (m_caret >= text().size())
+    if (m_caret >= size())
         return {};
     const std::size_t to = word ? wordRight(m_caret) : stepRight(m_caret);
     return replace(m_caret, to - m_caret, {}, false);
@@ -253,7 +311,7 @@ ByteEditor::ByteString ByteEditor::line(std::size_t i) const
 {
     if (i >= lineCount())
         return {};
-    return text().substr(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
+    return read(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
 }
 
 ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes)
@@ -265,7 +323,7 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
     m_undo.clear();
     m_redo.clear();
     m_lineRemoved.assign(text(), start, count);
-    m_caret = m_anchor = std::min(m_caret, text().size() - count + bytes.size());
+    m_caret = m_anchor = std::min(m_caret, size() - count + bytes.size());
     apply(start, count, bytes);
     if (m_caret > 0 && isBreakAt(m_caret - 1)) // never inside a line break
         m_caret = m_anchor = m_caret - 1;

@@ -5,6 +5,7 @@
 // A CR LF pair is a line break and one unit for the caret; every other byte is one character of CodePage.
 // The view (ByteMemo) paints, scrolls and maps keys, mouse and clipboard onto these verbs. Standard C++ only.
 
+#include "ByteSource.h"
 #include "LineReplacement.h"
 #include "RowLayout.h"
 
@@ -34,11 +35,28 @@ public:
     ByteEditor(const ByteEditor &) = delete;
     ByteEditor &operator=(const ByteEditor &) = delete;
 
-    const ByteString &text() const { return *m_store; }
+    // The bytes, stored first when they were not yet (see setSource()).
+    const ByteString &text() const
+    {
+        store();
+        return *m_store;
+    }
+    std::size_t size() const { return m_source ? m_source->size() : m_store->size(); }
+    char at(std::size_t pos) const { return m_source ? m_source->at(pos) : (*m_store)[pos]; }
+    // Bytes [pos, pos + count), stored or not.
+    ByteString read(std::size_t pos, std::size_t count) const;
     // The bytes, for a reader that may outlive them here (a clipboard serving them): later edits leave
     // what it holds as it is, by editing a copy of their own while it is still held.
-    std::shared_ptr<const ByteString> share() const { return m_store; }
+    std::shared_ptr<const ByteString> share() const
+    {
+        store();
+        return m_store;
+    }
+    // The same, without storing bytes that are not stored yet.
+    std::shared_ptr<const ByteSource> source() const;
     bool isShared() const { return m_store.use_count() > 1; }
+    // Whether the content is still only a source, not stored bytes.
+    bool isUnstored() const { return m_source != nullptr; }
     const RowLayout &rows() const { return m_rows; }
     // Rows of at most `cells` bytes, or RowLayout::NoWrap; the text is laid out anew.
     void setWidth(std::size_t cells) { m_rows.setWidth(cells); }
@@ -46,6 +64,10 @@ public:
     // Replaces the whole content and returns the old one (empty while it is shared); forgets the undo
     // history, caret at the start. The rows keep their storage for what comes next.
     ByteString setText(ByteString bytes);
+    // Replaces the whole content, as setText() does, with bytes that `source` gives. A plain source (digits)
+    // is neither read nor stored until something needs the bytes stored: an edit, text(), share(); it is
+    // drawn, counted, moved through, selected and copied straight from the source.
+    void setSource(std::shared_ptr<const ByteSource> source);
     // Empties the content as setText() does and hands it over with its storage (nothing while it is
     // shared); the rows keep theirs for the content that comes back.
     ByteString takeText();
@@ -63,7 +85,7 @@ public:
     // Any move but an up or down one forgets the column those keep.
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
     void select(std::size_t from, std::size_t to);
-    void selectAll() { select(0, text().size()); }
+    void selectAll() { select(0, size()); }
 
     // Where the moves lead from `pos`.
     std::size_t stepLeft(std::size_t pos) const;
@@ -116,9 +138,13 @@ private:
     bool isBreakAt(std::size_t pos) const;
 
     ByteString &mutableText();
+    void store() const;
 
-    std::shared_ptr<ByteString> m_store = std::make_shared<ByteString>();
-    RowLayout m_rows{*m_store};
+    // The content: stored bytes, or (m_source set, m_store empty) a source not stored yet. Storing the
+    // bytes of a source changes nothing anyone can see, so const readers may do it.
+    mutable std::shared_ptr<ByteString> m_store = std::make_shared<ByteString>();
+    mutable std::shared_ptr<const ByteSource> m_source;
+    mutable RowLayout m_rows{*m_store};
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     long long m_goalColumn = -1;

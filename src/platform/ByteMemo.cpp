@@ -75,19 +75,38 @@ ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
 
 ByteMemo::~ByteMemo() = default;
 
+ByteMemo::ByteString ByteMemo::unstoredHead() const
+{
+    // Bytes never stored are not handed over: what screen readers hear goes is read from their source.
+    if (!m_editor.isUnstored() || !QAccessible::isActive())
+        return {};
+    return m_editor.read(0, ByteMemoAccessible::MaxEventText);
+}
+
 void ByteMemo::setText(ByteString bytes)
 {
     // Bytes a clipboard still serves are not handed over, so what screen readers hear goes is read there.
     const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
+    const ByteString head = unstoredHead();
     const ByteString old = m_editor.setText(std::move(bytes)); // an emptied area keeps no storage
-    contentReplaced(shared ? std::string_view(*shared) : std::string_view(old));
+    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? old : head));
+}
+
+void ByteMemo::setSource(std::shared_ptr<const ByteSource> source)
+{
+    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
+    const ByteString head = unstoredHead();
+    const ByteString old = m_editor.takeText();
+    m_editor.setSource(std::move(source));
+    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? old : head));
 }
 
 ByteMemo::ByteString ByteMemo::takeText()
 {
     const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
+    const ByteString head = unstoredHead();
     ByteString taken = m_editor.takeText();
-    contentReplaced(shared ? std::string_view(*shared) : std::string_view(taken));
+    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? taken : head));
     return taken;
 }
 
@@ -98,7 +117,10 @@ void ByteMemo::contentReplaced(std::string_view old)
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    ByteMemoAccessible::textChanged(this, 0, old, text());
+    if (QAccessible::isActive()) {
+        const ByteString head = m_editor.read(0, ByteMemoAccessible::MaxEventText);
+        ByteMemoAccessible::textChanged(this, 0, old, head);
+    }
     notifyCaret();
     emit changed();
 }
@@ -328,7 +350,7 @@ void ByteMemo::copy()
         return;
     if (onX11()) {
         const auto [from, to] = m_editor.selection();
-        X11Selection::own(X11Selection::Which::Clipboard, m_editor.share(), from, to);
+        X11Selection::own(X11Selection::Which::Clipboard, m_editor.source(), from, to);
         return;
     }
     QGuiApplication::clipboard()->setMimeData(exportSelection(), QClipboard::Clipboard);
@@ -359,8 +381,14 @@ QMimeData *ByteMemo::exportSelection()
     const auto [from, to] = m_editor.selection();
     const bool same = m_exported.mime && m_exported.generation == m_generation && m_exported.from == from &&
                       m_exported.to == to;
-    QMimeData *mime = ByteClipboard::mimeData(same ? ByteClipboard::sharedBytes(m_exported.mime)
-                                                   : QByteArray(text().data() + from, qsizetype(to - from)));
+    QByteArray bytes;
+    if (same) {
+        bytes = ByteClipboard::sharedBytes(m_exported.mime);
+    } else {
+        bytes = QByteArray(qsizetype(to - from), Qt::Uninitialized);
+        m_editor.source()->read(from, to - from, bytes.data());
+    }
+    QMimeData *mime = ByteClipboard::mimeData(bytes);
     m_exported = {mime, m_generation, from, to};
     return mime;
 }
@@ -369,7 +397,7 @@ void ByteMemo::updateSelectionClipboard()
 {
     if (hasSelection() && onX11()) {
         const auto [from, to] = m_editor.selection();
-        X11Selection::own(X11Selection::Which::Primary, m_editor.share(), from, to);
+        X11Selection::own(X11Selection::Which::Primary, m_editor.source(), from, to);
         return;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -439,7 +467,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
             const QRect cell(x, y, m_cellWidth, m_lineHeight);
             if (selected)
                 painter.fillRect(cell, selBack);
-            const auto b = static_cast<unsigned char>(text()[i]);
+            const auto b = static_cast<unsigned char>(m_editor.at(i));
             painter.setPen(selected ? selText : textColor);
             if (isControl(b)) {
                 // A control code is a small box with two stacked characters: CR, LF and HT for the
@@ -644,7 +672,7 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(m_editor.caret() - m_editor.rows().start(m_editor.rows().rowOf(m_editor.caret())));
     case Qt::ImSurroundingText: {
         const std::size_t row = m_editor.rows().rowOf(m_editor.caret());
-        return ByteText::toPlatformText(std::string_view(text()).substr(
+        return ByteText::toPlatformText(m_editor.read(
             m_editor.rows().start(row), m_editor.rows().stop(row) - m_editor.rows().start(row)));
     }
     default:

@@ -33,9 +33,16 @@ public:
     ~ByteMemo() override;
 
     const ByteString &text() const { return m_editor.text(); }
-    std::size_t byteCount() const { return m_editor.text().size(); }
+    std::size_t byteCount() const { return m_editor.size(); }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
+    // As setText(), with the bytes `source` gives: digits are drawn, counted and copied from it, and
+    // stored only when something needs them stored (an edit, text()).
+    void setSource(std::shared_ptr<const ByteSource> source);
+    // Whether the content is still only a source.
+    bool isUnstored() const { return m_editor.isUnstored(); }
+    // The bytes, shared with whoever keeps them (a clipboard); stored first if they were not.
+    std::shared_ptr<const ByteString> share() const { return m_editor.share(); }
     void clear() { setText({}); }
     // Empties the area as clear() does and hands over the content with its storage, for reuse; the
     // area keeps the storage of its rows for the content that comes back with setText().
@@ -114,6 +121,7 @@ private:
     void typeText(std::string_view bytes);
     void edited(const ByteEditor::Change &change, bool byUser);
     void contentReplaced(std::string_view old);
+    ByteString unstoredHead() const;
     void relayout();
     int columns() const;
     int visibleRows() const;

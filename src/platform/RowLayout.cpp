@@ -37,8 +37,14 @@ void RowLayout::setWidth(std::size_t cells)
 void RowLayout::layout()
 {
     m_rows.clear(); // its storage is kept for the rows to come
-    Scan scan;
-    layRows(0, Scan::Unknown, scan, m_rows);
+    if (m_plain != NotPlain) {
+        const std::size_t rows =
+            m_width == NoWrap || m_plain <= m_width ? 1 : (m_plain + m_width - 1) / m_width;
+        m_rows.append(0, m_width, rows);
+    } else {
+        Scan scan;
+        layRows(0, Scan::Unknown, scan, m_rows);
+    }
     measureLongest();
 }
 
@@ -71,6 +77,8 @@ std::size_t RowLayout::start(std::size_t row) const
 
 bool RowLayout::endsWithBreak(std::size_t row) const
 {
+    if (m_plain != NotPlain)
+        return false;
     const std::size_t s = start(row);
     const std::size_t e = end(row);
     return e - s >= 2 && (*m_text)[e - 2] == '\r' && (*m_text)[e - 1] == '\n';

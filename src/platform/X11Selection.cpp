@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <new>
 #include <mutex>
+#include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -74,20 +74,40 @@ xcb_window_t makeWindow(xcb_connection_t *c)
 // What one selection serves.
 struct Offer
 {
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const ByteSource> bytes;
     std::size_t from = 0, to = 0;
-    std::string_view view() const { return std::string_view(*bytes).substr(from, to - from); }
 };
 
-// Data going to one reader in pieces; it holds what it sends.
+// Data going to one reader in pieces; it holds what it sends. Stored bytes go out from their storage,
+// others are made piece by piece.
 struct Transfer
 {
-    std::shared_ptr<const std::string> holder;
-    std::string_view data;
-    xcb_atom_t type;
+    std::shared_ptr<const ByteSource> source;
+    std::size_t from = 0, size = 0;
+    xcb_atom_t type = XCB_ATOM_NONE;
     std::size_t sent = 0;
     Clock::time_point lastAsked;
+    std::string piece;
+
+    const char *bytes(std::size_t offset, std::size_t count)
+    {
+        if (const char *stored = source->stored())
+            return stored + from + offset;
+        piece.resize(count);
+        source->read(from + offset, count, piece.data());
+        return piece.data();
+    }
 };
+
+// Whether bytes [from, to) of `source` are the same as UTF-8 text.
+bool plainText(const ByteSource &source, std::size_t from, std::size_t to)
+{
+    if (source.plain())
+        return true;
+    if (const char *stored = source.stored())
+        return Utf8Bytes::isPlain(std::string_view(stored + from, to - from));
+    return false;
+}
 
 // Owns the selections and answers for them, on its own thread and connection.
 class Server
@@ -152,7 +172,8 @@ public:
         const Offer &offer = m_offers[std::size_t(which)];
         if (!offer.bytes)
             return false;
-        bytes.assign(offer.view());
+        bytes.resize(offer.to - offer.from);
+        offer.bytes->read(offer.from, offer.to - offer.from, bytes.data());
         return true;
     }
 
@@ -288,12 +309,16 @@ private:
         } else if (offer.bytes && (target == a.utf8 || target == a.plainUtf8 || target == a.text ||
                                    target == a.plain || target == a.bytes)) {
             // Our own bytes, or text that needs no converting, go out from the area's storage itself.
-            Transfer transfer{offer.bytes, offer.view(), target == a.bytes ? a.bytes : a.utf8, 0,
-                              Clock::now()};
-            if (target != a.bytes && !Utf8Bytes::isPlain(transfer.data)) {
-                auto text = std::make_shared<std::string>(Utf8Bytes::fromBytes(transfer.data));
-                transfer.data = *text;
-                transfer.holder = std::move(text);
+            Transfer transfer{
+                offer.bytes,  offer.from, offer.to - offer.from, target == a.bytes ? a.bytes : a.utf8, 0,
+                Clock::now(), {}};
+            if (target != a.bytes && !plainText(*offer.bytes, offer.from, offer.to)) {
+                std::string bytes(transfer.size, '\0');
+                offer.bytes->read(offer.from, transfer.size, bytes.data());
+                transfer.source = std::make_shared<StoredBytes>(
+                    std::make_shared<const std::string>(Utf8Bytes::fromBytes(bytes)));
+                transfer.from = 0;
+                transfer.size = transfer.source->size();
             }
             answered = send(request.requestor, property, std::move(transfer));
         }
@@ -316,15 +341,15 @@ private:
 
     xcb_atom_t send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
     {
-        if (transfer.data.size() <= chunk()) {
+        if (transfer.size <= chunk()) {
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
-                                std::uint32_t(transfer.data.size()), transfer.data.data());
+                                std::uint32_t(transfer.size), transfer.bytes(0, transfer.size));
             return property;
         }
         // In pieces: the reader deletes the property to ask for the next one.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &mask);
-        const auto size = std::uint32_t(std::min<std::size_t>(transfer.data.size(), UINT32_MAX));
+        const auto size = std::uint32_t(std::min<std::size_t>(transfer.size, UINT32_MAX));
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms->incr, 32, 1, &size);
         m_transfers[{requestor, property}] = std::move(transfer);
         return property;
@@ -336,9 +361,9 @@ private:
         if (it == m_transfers.end())
             return;
         Transfer &t = it->second;
-        const std::size_t n = std::min(chunk(), t.data.size() - t.sent);
+        const std::size_t n = std::min(chunk(), t.size - t.sent);
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, t.type, 8, std::uint32_t(n),
-                            t.data.data() + t.sent);
+                            t.bytes(t.sent, n));
         t.sent += n;
         t.lastAsked = Clock::now();
         if (n == 0) // the empty piece ends it
@@ -545,7 +570,7 @@ bool available()
     return server() != nullptr;
 }
 
-void own(Which which, std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t to)
+void own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to)
 {
     if (Server *s = server())
         s->own(which, Offer{std::move(bytes), from, to});

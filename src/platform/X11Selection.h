@@ -7,6 +7,8 @@
 // Reading takes the owner's UTF-8 text straight from the X server, without a string of characters between.
 // Standard C++ and xcb only.
 
+#include "ByteSource.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,8 +22,8 @@ enum class Which { Clipboard, Primary };
 bool available();
 
 // Makes the program the owner of `which`, serving bytes [from, to) of `bytes`, which it holds until another
-// owner takes over and no other program reads them any more.
-void own(Which which, std::shared_ptr<const std::string> bytes, std::size_t from, std::size_t to);
+// owner takes over and no other program reads them any more. Bytes not stored are made piece by piece.
+void own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to);
 
 // Whether the X server names this program the owner of `which` right now.
 bool owns(Which which);

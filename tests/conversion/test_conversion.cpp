@@ -158,6 +158,25 @@ TEST(EncodeInto, ReusesStorageThatFitsAndGivesBackWhatIsFarTooLarge)
     EXPECT_EQ(self, expected);
 }
 
+// Any stretch of the digits, read without storing them, is that stretch of the stored digits: partial bytes
+// at either end, whole bytes in between (past the vector width), nothing, and the whole.
+TEST(Encode, AnyStretchReadsAsTheStoredDigits)
+{
+    std::string input;
+    for (int k = 0; k < 300; ++k)
+        input += char(k * 37 + 11);
+    const std::string digits = EncodeDigits(input);
+    for (std::size_t pos : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(13),
+                            std::size_t(1003), digits.size()})
+        for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(8),
+                                  std::size_t(9), std::size_t(200), std::size_t(1500), digits.size()}) {
+            const std::size_t n = std::min(count, digits.size() - pos);
+            std::string out(n, '?');
+            EncodedDigitsAt(input, pos, n, out.data());
+            ASSERT_EQ(out, digits.substr(pos, n)) << pos << " " << count;
+        }
+}
+
 TEST(BinToInt, Weights)
 {
     EXPECT_EQ(BinToInt(""), 0);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -122,6 +123,30 @@ private slots:
             QCOMPARE(show(w->memOutput->text()), show(output));
             QCOMPARE(w->Label4->text(), QString::number(output.size()));
         }
+    }
+
+    // Encoded digits are drawn, counted and copied from the input's bytes, not stored: what shows is what
+    // the same digits stored show, and editing the input afterwards leaves them as they were.
+    void encodedDigitsShowAsStoredOnes()
+    {
+        w->memInput->setText(ByteString(5000, 'A') + "\xE9z");
+        w->cbInput->setCurrentIndex(0);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(w->memOutput->isUnstored());
+        QCOMPARE(w->Label4->text(), QStringLiteral("40016"));
+        w->memOutput->verticalScrollBar()->setValue(w->memOutput->verticalScrollBar()->maximum());
+        const QImage unstored = w->memOutput->grab().toImage();
+
+        QTest::keyClick(w->memInput, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(w->memInput, "B"); // the input goes on with a copy of its own
+        QVERIFY(w->memOutput->isUnstored());
+        const ByteString digits = w->memOutput->text(); // stores them
+        QVERIFY(!w->memOutput->isUnstored());
+        QCOMPARE(show(digits.substr(digits.size() - 24)), show("010000011110100101111010"));
+        QCOMPARE(digits.size(), 40016u);
+        w->memOutput->setText(digits);
+        w->memOutput->verticalScrollBar()->setValue(w->memOutput->verticalScrollBar()->maximum());
+        QCOMPARE(w->memOutput->grab().toImage(), unstored);
     }
 
     void countersFollowEveryChange()

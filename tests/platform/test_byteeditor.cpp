@@ -239,3 +239,74 @@ TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
     e.undo();
     EXPECT_EQ(e.text(), "abcd");
 }
+
+namespace {
+
+// Digits made as they are read: the same bytes as `digits` holds.
+class Made final : public ByteSource
+{
+public:
+    explicit Made(std::string digits) : m_digits(std::move(digits)) {}
+    std::size_t size() const override { return m_digits.size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        m_digits.copy(out, count, pos);
+    }
+    bool plain() const override { return true; }
+
+private:
+    std::string m_digits;
+};
+
+} // namespace
+
+// A content that is only a source behaves in every way as the same bytes stored, and stays unstored
+// through everything but an edit or a call for the stored bytes.
+TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
+{
+    std::string digits(1000, '0');
+    for (std::size_t k = 0; k < digits.size(); k += 3)
+        digits[k] = '1';
+    using Step = std::function<std::string(ByteEditor &)>;
+    const std::vector<std::pair<const char *, Step>> steps = {
+        {"rows",
+         [](ByteEditor &e) {
+             return std::to_string(e.rows().count()) + "/" + std::to_string(e.rows().end(3)) + "/" +
+                    std::to_string(e.rows().end(e.rows().count() - 1));
+         }},
+        {"word right", [](ByteEditor &e) { return std::to_string(e.wordRight(5)); }},
+        {"down",
+         [](ByteEditor &e) {
+             e.moveCaret(40, false);
+             return std::to_string(e.verticalTarget(3));
+         }},
+        {"selection",
+         [](ByteEditor &e) {
+             e.select(10, 95);
+             return e.selectedText();
+         }},
+        {"line", [](ByteEditor &e) { return e.line(2) + "|" + std::to_string(e.lineCount()); }},
+        {"step and row end",
+         [](ByteEditor &e) { return std::to_string(e.stepRight(999)) + std::to_string(e.rowEnd(70)); }},
+    };
+    ByteEditor stored, unstored;
+    stored.setWidth(64);
+    unstored.setWidth(64);
+    stored.setText(digits);
+    auto source = std::make_shared<Made>(digits);
+    unstored.setSource(source);
+    for (const auto &[name, step] : steps)
+        EXPECT_EQ(step(unstored), step(stored)) << name;
+    EXPECT_TRUE(unstored.isUnstored());
+    EXPECT_EQ(unstored.size(), digits.size());
+
+    // An edit stores the bytes, then goes on as it would on stored ones.
+    unstored.replace(500, 2, "xy", true);
+    stored.replace(500, 2, "xy", true);
+    EXPECT_FALSE(unstored.isUnstored());
+    EXPECT_EQ(unstored.text(), stored.text());
+    for (const auto &[name, step] : steps)
+        EXPECT_EQ(step(unstored), step(stored)) << name << " after an edit";
+    unstored.undo();
+    EXPECT_EQ(unstored.text(), digits);
+}

@@ -219,3 +219,34 @@ TEST(RowLayout, ALineOfDigitsCostsNoRecordPerRow)
 }
 
 } // namespace
+
+namespace {
+
+// Digits laid out without being read give the rows that reading them gives, in every mode; once stored,
+// the rows go on from there.
+TEST(RowLayout, PlainTextLaidOutUnreadMatchesTheStoredText)
+{
+    for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(8), std::size_t(33)})
+        for (std::size_t size : {0, 1, 8, 33, 66, 67, 1000}) {
+            const std::string stored = digits(size);
+            const std::string nothing;
+            RowLayout plain(nothing);
+            plain.setWidth(width);
+            plain.layoutPlain(size);
+            RowLayout read(stored);
+            read.setWidth(width);
+            ASSERT_EQ(starts(plain), starts(read)) << width << " " << size;
+            EXPECT_EQ(plain.lineCount(), read.lineCount());
+            EXPECT_EQ(plain.longest(), read.longest());
+            EXPECT_EQ(plain.rowOf(size), read.rowOf(size));
+            EXPECT_LE(plain.runCount(), 2u);
+
+            std::string text = stored;
+            plain.rebind(text);
+            text.insert(size / 2, "0 \r\n");
+            plain.update(size / 2, 0, 4);
+            EXPECT_EQ(starts(plain), referenceStarts(text, width)) << width << " " << size;
+        }
+}
+
+} // namespace

@@ -135,10 +135,27 @@ private:
     }
 };
 
-std::shared_ptr<const std::string> shared(std::string bytes)
+std::shared_ptr<const ByteSource> shared(std::string bytes)
 {
-    return std::make_shared<const std::string>(std::move(bytes));
+    return std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(bytes)));
 }
+
+// Digits made as they are read, never stored: '0' and '1' in a pattern of seven.
+class MadeDigits final : public ByteSource
+{
+public:
+    explicit MadeDigits(std::size_t n) : m_n(n) {}
+    std::size_t size() const override { return m_n; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            out[k] = (pos + k) % 7 == 0 ? '1' : '0';
+    }
+    bool plain() const override { return true; }
+
+private:
+    std::size_t m_n;
+};
 
 std::string digits(std::size_t n)
 {
@@ -214,6 +231,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\r\n\xE9", 0}),
     CaseName());
 
+// Digits never stored go out made piece by piece, the selected part of them exactly.
+TEST_F(X11SelectionTest, BytesNotStoredAreMadeAsThePiecesGo)
+{
+    const std::string stored = digits(10500);
+    X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(10500), 3, 10003);
+    for (const int parts : {1, 3}) {
+        OtherProgram other;
+        ASSERT_TRUE(other.ask("UTF8_STRING"));
+        ASSERT_TRUE(other.pieces);
+        EXPECT_TRUE(other.readAll(parts) == stored.substr(3, 10000));
+        EXPECT_EQ(other.pieceCount, 10 + 1);
+    }
+    std::string bytes;
+    ASSERT_TRUE(X11Selection::read(Which::Clipboard, bytes));
+    EXPECT_TRUE(bytes == stored.substr(3, 10000));
+}
+
 TEST_F(X11SelectionTest, TargetsNameTheText)
 {
     X11Selection::own(Which::Clipboard, shared("x"), 0, 1);
@@ -249,7 +283,7 @@ TEST_F(X11SelectionTest, ACopyWhileAnotherProgramReadsLeavesItsReadingAsItWas)
 {
     auto text = std::make_shared<std::string>(digits(4500));
     const std::string before = *text;
-    X11Selection::own(Which::Clipboard, text, 0, text->size());
+    X11Selection::own(Which::Clipboard, std::make_shared<StoredBytes>(text), 0, text->size());
     OtherProgram reading;
     ASSERT_TRUE(reading.ask("UTF8_STRING"));
     ASSERT_TRUE(reading.nextPiece());
