@@ -37,7 +37,8 @@ until_idle() {
 }
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 serve() { pkill -f "xclip -selection clipboard -i" 2> /dev/null || true; xclip -selection clipboard -i "$1" > /dev/null 2>&1; sleep 0.2; }
-read_clipboard() { local t; t=$(now); xclip -selection clipboard -o > "$work/read"; since "$t"; }
+# Seconds xclip takes to read the clipboard into TARGET (a file, to check, or /dev/null).
+read_clipboard() { local t; t=$(now); xclip -selection clipboard -o > "${1:-$work/read}"; since "$t"; }
 start() {
     "$zerone" > /dev/null 2>&1 &
     app=$!
@@ -63,7 +64,7 @@ run() {
     fi
 
     serve "$input"
-    refPaste=$(median3 "$(read_clipboard)" "$(read_clipboard)" "$(read_clipboard)")
+    refPaste=$(median3 "$(read_clipboard /dev/null)" "$(read_clipboard /dev/null)" "$(read_clipboard /dev/null)")
     refConvert=$(median3 $(for _ in 1 2 3; do t=$(now); basenc --base2msbf -w0 $decode "$input" > /dev/null; since "$t"; done))
     start
     click 141 256 # Clear
@@ -76,6 +77,8 @@ run() {
     # What a click on a label that does nothing costs (xdotool and the event itself): taken off each step.
     t=$(now); click 310 296; base=$(until_idle "$t")
     t=$(now); click 61 256; paste=$(positive "$(calc "$(until_idle "$t") - $base")")    # Paste
+    # The program holds the pasted bytes once it is idle: else the step was cut short.
+    (($(memory VmRSS) - rest >= bytes * 9 / 10)) || echo "$mode $mb MB: Paste timed before it ended" >&2
     t=$(now); click 221 256; convert=$(positive "$(calc "$(until_idle "$t") - $base")") # Convert, the first press
     t=$(now); click 333 258; copy=$(positive "$(calc "$(until_idle "$t") - $base")")    # Copy text
     read1=$(read_clipboard)
