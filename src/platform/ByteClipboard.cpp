@@ -1,24 +1,13 @@
 #include "ByteClipboard.h"
 
 #include "ByteText.h"
+#include "Utf8Bytes.h"
 
 #include <QMimeData>
 
 namespace {
 
 constexpr const char *BytesMime = "application/x-zerone-bytes";
-
-// Plain ASCII without CR is the same bytes as the platform's UTF-8 text: digits never need converting.
-bool isPlainAscii(const char *data, std::size_t size)
-{
-    unsigned char any = 0;
-    bool cr = false;
-    for (std::size_t i = 0; i < size; ++i) {
-        any |= static_cast<unsigned char>(data[i]);
-        cr |= data[i] == '\r';
-    }
-    return any < 0x80 && !cr;
-}
 
 // Bytes that become clipboard text only when someone asks for it. The bytes are shared (the clipboard and
 // the X11 selection hold one copy), and a request for UTF-8 text of plain ASCII is answered with them as
@@ -27,7 +16,8 @@ class ByteMimeData : public QMimeData
 {
 public:
     explicit ByteMimeData(QByteArray bytes)
-        : m_bytes(std::move(bytes)), m_ascii(isPlainAscii(m_bytes.constData(), std::size_t(m_bytes.size())))
+        : m_bytes(std::move(bytes)),
+          m_ascii(Utf8Bytes::isPlain(std::string_view(m_bytes.constData(), std::size_t(m_bytes.size()))))
     {
     }
     QStringList formats() const override
@@ -56,31 +46,6 @@ private:
     bool m_ascii;
 };
 
-// From the platform's UTF-8 text: plain ASCII needs only its line feeds made CR LF; anything else goes
-// through the characters.
-std::string bytesFromUtf8(const QByteArray &utf8)
-{
-    const char *in = utf8.constData();
-    const auto n = std::size_t(utf8.size());
-    unsigned char any = 0;
-    std::size_t feeds = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        any |= static_cast<unsigned char>(in[i]);
-        feeds += in[i] == '\n';
-    }
-    if (any >= 0x80)
-        return ByteText::fromPlatformText(QString::fromUtf8(utf8));
-    std::string bytes(n + feeds, '\0');
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (in[i] == '\n' && !(i > 0 && in[i - 1] == '\r'))
-            bytes[written++] = '\r';
-        bytes[written++] = in[i];
-    }
-    bytes.resize(written);
-    return bytes;
-}
-
 } // namespace
 
 namespace ByteClipboard {
@@ -97,8 +62,12 @@ bool bytesFromMimeData(const QMimeData *data, std::string &bytes)
     if (!data->hasText())
         return false;
     const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
-    bytes = data->hasFormat(utf8Text) ? bytesFromUtf8(data->data(utf8Text))
-                                      : ByteText::fromPlatformText(data->text());
+    if (data->hasFormat(utf8Text)) {
+        const QByteArray utf8 = data->data(utf8Text);
+        bytes = Utf8Bytes::toBytes(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    } else {
+        bytes = ByteText::fromPlatformText(data->text());
+    }
     return true;
 }
 
