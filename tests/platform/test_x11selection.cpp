@@ -313,18 +313,99 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
         std::fclose(out);
         // xclip stays in the background, serving, once it owns the clipboard.
         ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + file + "' > /dev/null 2>&1").c_str()), 0);
-        for (int k = 0; k < 50 && X11Selection::owns(Which::Clipboard); ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_FALSE(X11Selection::owns(Which::Clipboard));
-        ASSERT_TRUE(X11Selection::read(Which::Clipboard, bytes));
         std::string expected = text;
         if (text.size() < 100)
             expected = "caf\xE9\r\nline";
         else
             expected.insert(expected.size() - 1, "\r");
+        // xclip may take a moment to own the clipboard, and the one before it to go.
+        for (int k = 0; k < 100; ++k) {
+            if (!X11Selection::owns(Which::Clipboard) && X11Selection::read(Which::Clipboard, bytes) &&
+                bytes == expected)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         EXPECT_TRUE(bytes == expected) << bytes.size();
         std::system(("pkill -f 'xclip -selection clipboard -i .*" + file + "' > /dev/null 2>&1").c_str());
     }
+}
+
+// When the program ends while it owns the clipboard, a clipboard manager (if the desktop has one) gets the
+// chance to keep the text, as with every toolkit's programs: here the test is the manager.
+TEST_F(X11SelectionTest, AClipboardManagerKeepsTheTextWhenTheProgramEnds)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t manager = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, manager, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t managerAtom = intern(c, "CLIPBOARD_MANAGER"), saveTargets = intern(c, "SAVE_TARGETS");
+    const xcb_atom_t clipboard = intern(c, "CLIPBOARD"), saved = intern(c, "SAVED");
+    xcb_set_selection_owner(c, manager, managerAtom, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    FILE *child = popen(X11SELECTION_CHILD " 'kept after the end' > /dev/null", "w");
+    ASSERT_NE(child, nullptr);
+    for (int k = 0; k < 100 && X11Selection::owns(Which::Clipboard); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::fputs("end\n", child); // the child ends now
+    std::fflush(child);
+
+    std::string kept;
+    bool asked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline && kept.empty()) {
+        xcb_generic_event_t *e = xcb_poll_for_event(c);
+        if (!e) {
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, 50);
+            continue;
+        }
+        const int type = e->response_type & 0x7F;
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto request = *reinterpret_cast<xcb_selection_request_event_t *>(e);
+            if (request.target == saveTargets) { // fetch the text, then tell the program it is kept
+                asked = true;
+                xcb_convert_selection(c, manager, clipboard, intern(c, "UTF8_STRING"), saved,
+                                      XCB_CURRENT_TIME);
+                xcb_flush(c);
+                xcb_generic_event_t *n = nullptr;
+                while (std::chrono::steady_clock::now() < deadline) {
+                    n = xcb_poll_for_event(c);
+                    if (n && (n->response_type & 0x7F) == XCB_SELECTION_NOTIFY)
+                        break;
+                    std::free(n);
+                    n = nullptr;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                std::free(n);
+                xcb_get_property_reply_t *r = xcb_get_property_reply(
+                    c, xcb_get_property(c, 1, manager, saved, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+                if (r)
+                    kept.assign(static_cast<const char *>(xcb_get_property_value(r)),
+                                std::size_t(xcb_get_property_value_length(r)));
+                std::free(r);
+                xcb_selection_notify_event_t done{};
+                done.response_type = XCB_SELECTION_NOTIFY;
+                done.requestor = request.requestor;
+                done.selection = request.selection;
+                done.target = request.target;
+                done.property = request.property;
+                done.time = request.time;
+                xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&done));
+                xcb_flush(c);
+            }
+        }
+        std::free(e);
+    }
+    const int status = pclose(child);
+    xcb_disconnect(c);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(kept, "kept after the end");
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace
