@@ -331,7 +331,7 @@ void TfrmMain::Button7Click()
         return;
     const QString path = savedlg->fileName;
     try {
-        SaveBytes(path, memOutput->text());
+        SaveBytes(path, *memOutput->source()); // digits not stored are written without storing them
     } catch (const SaveError &failure) {
         Dialogs::current().messageBox(this, QString::fromStdString(failure.what()));
         return;

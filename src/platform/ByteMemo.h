@@ -43,6 +43,8 @@ public:
     bool isUnstored() const { return m_editor.isUnstored(); }
     // The bytes, shared with whoever keeps them (a clipboard); stored first if they were not.
     std::shared_ptr<const ByteString> share() const { return m_editor.share(); }
+    // The same, without storing bytes that are not stored yet.
+    std::shared_ptr<const ByteSource> source() const { return m_editor.source(); }
     void clear() { setText({}); }
     // Empties the area as clear() does and hands over the content with its storage, for reuse; the
     // area keeps the storage of its rows for the content that comes back with setText().

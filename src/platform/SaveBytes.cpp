@@ -22,9 +22,45 @@ namespace {
     throw SaveError("Stream write error");
 }
 
+constexpr std::size_t Chunk = std::size_t(1) << 20;
+
+// Calls `write` with the bytes of `source` in turn, straight from their storage when they are stored;
+// `write` returns how many it took (0 or less: failure, which it reports itself).
+template <class Write> void writeAll(const ByteSource &source, Write write)
+{
+    std::string buffer;
+    const char *stored = source.stored();
+    std::size_t done = 0;
+    while (done < source.size()) {
+        const std::size_t n = std::min(source.size() - done, Chunk);
+        const char *data = stored ? stored + done : nullptr;
+        if (!data) {
+            buffer.resize(n);
+            source.read(done, n, buffer.data());
+            data = buffer.data();
+        }
+        for (std::size_t taken = 0; taken < n;)
+            taken += write(data + taken, n - taken);
+        done += n;
+    }
+}
+
+// Bytes that outlive the save.
+class ViewedBytes final : public ByteSource
+{
+public:
+    explicit ViewedBytes(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t size() const override { return m_bytes.size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override { m_bytes.copy(out, count, pos); }
+    const char *stored() const override { return m_bytes.data(); }
+
+private:
+    std::string_view m_bytes;
+};
+
 // A device, pipe or socket is written as it is, never replaced: opened without waiting for a reader (a pipe
 // nobody reads cannot be opened), then written to the end.
-void writeInPlace(const QString &path, const QByteArray &native, std::string_view bytes)
+void writeInPlace(const QString &path, const QByteArray &native, const ByteSource &bytes)
 {
     const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -37,17 +73,17 @@ void writeInPlace(const QString &path, const QByteArray &native, std::string_vie
         cannotCreate(path); // it changed under us; let the next attempt take the safe path
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a reader that is there gets every byte
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
+    writeAll(bytes, [fd](const char *data, std::size_t n) -> std::size_t {
+        ssize_t written;
+        do
+            written = ::write(fd, data, n);
+        while (written < 0 && errno == EINTR);
         if (written <= 0) {
             ::close(fd);
             throw SaveError("Stream write error");
         }
-        done += std::size_t(written);
-    }
+        return std::size_t(written);
+    });
     if (::close(fd) != 0 && errno != EINTR)
         throw SaveError("Stream write error");
 }
@@ -55,6 +91,11 @@ void writeInPlace(const QString &path, const QByteArray &native, std::string_vie
 } // namespace
 
 void SaveBytes(const QString &path, std::string_view bytes)
+{
+    SaveBytes(path, ViewedBytes(bytes));
+}
+
+void SaveBytes(const QString &path, const ByteSource &bytes)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st
@@ -78,14 +119,12 @@ void SaveBytes(const QString &path, std::string_view bytes)
     if (!file.open(QIODevice::WriteOnly))
         cannotCreate(path);
     // QSaveFile can report success after a short write on a full disk: write until every byte is taken.
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto chunk = qint64(std::min<std::size_t>(bytes.size() - done, std::size_t(1) << 20));
-        const qint64 written = file.write(bytes.data() + done, chunk);
+    writeAll(bytes, [&file](const char *data, std::size_t n) -> std::size_t {
+        const qint64 written = file.write(data, qint64(n));
         if (written <= 0)
             writeFailed(file);
-        done += std::size_t(written);
-    }
+        return std::size_t(written);
+    });
     if (!file.flush())
         writeFailed(file);
     if (!file.commit())

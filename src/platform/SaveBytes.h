@@ -2,6 +2,8 @@
 // Writing a file that never destroys what was there: the bytes go to a temporary file beside the target,
 // which replaces the target only when every byte is written and flushed.
 
+#include "ByteSource.h"
+
 #include <QString>
 #include <stdexcept>
 #include <string_view>
@@ -19,3 +21,5 @@ class SaveError : public std::runtime_error
 // socket (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads
 // fails at once with "Cannot create file".
 void SaveBytes(const QString &path, std::string_view bytes);
+// The same for bytes that need not be stored: they are made and written a piece at a time.
+void SaveBytes(const QString &path, const ByteSource &bytes);

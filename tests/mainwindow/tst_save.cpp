@@ -6,6 +6,7 @@
 #include "frmMainUnit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -260,6 +261,27 @@ private slots:
         dialogs->saveAnswers.push_back(std::nullopt);
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QCOMPARE(dialogs->saveOptions.value(1), path);
+    }
+
+    // Digits of a Convert, never stored, are written piece by piece (more than one piece here) and stay
+    // unstored.
+    void savesDigitsWithoutStoringThem()
+    {
+        ByteString text(300'000, 'a');
+        for (std::size_t k = 0; k < text.size(); k += 7)
+            text[k] = char(k % 251 + 1);
+        w->memInput->setText(text);
+        w->cbInput->setCurrentIndex(0);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(w->memOutput->isUnstored());
+        dialogs->saveAnswers.push_back(dir.filePath(QStringLiteral("digits.txt")));
+        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QCOMPARE(dialogs->messages,
+                 QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
+        QVERIFY(w->memOutput->isUnstored());
+        const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
+        QCOMPARE(saved.size(), qsizetype(text.size() * 8));
+        QVERIFY(saved == bytes(w->memOutput->text()));
     }
 
     void nodesThatAreNotFilesAreWrittenNeverReplaced_data()
