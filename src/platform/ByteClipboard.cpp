@@ -35,7 +35,7 @@ protected:
         if (mime.startsWith(QLatin1String("text/plain"))) {
             const std::string_view bytes(m_bytes.constData(), std::size_t(m_bytes.size()));
             if (type.id() == QMetaType::QByteArray)
-                return m_ascii ? m_bytes : ByteText::toPlatformText(bytes).toUtf8();
+                return m_ascii ? m_bytes : QByteArray::fromStdString(Utf8Bytes::fromBytes(bytes));
             return m_ascii ? QString::fromLatin1(m_bytes) : ByteText::toPlatformText(bytes);
         }
         return QMimeData::retrieveData(mime, type);

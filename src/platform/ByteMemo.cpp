@@ -83,31 +83,33 @@ ByteMemo::ByteString ByteMemo::unstoredHead() const
     return m_editor.read(0, ByteMemoAccessible::MaxEventText);
 }
 
-void ByteMemo::setText(ByteString bytes)
+ByteMemo::ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
 {
     // Bytes a clipboard still serves are not handed over, so what screen readers hear goes is read there.
     const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
     const ByteString head = unstoredHead();
-    const ByteString old = m_editor.setText(std::move(bytes)); // an emptied area keeps no storage
+    ByteString old = replace();
     contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? old : head));
+    return old;
+}
+
+void ByteMemo::setText(ByteString bytes)
+{
+    replaceContent([&] { return m_editor.setText(std::move(bytes)); }); // an emptied area keeps no storage
 }
 
 void ByteMemo::setSource(std::shared_ptr<const ByteSource> source)
 {
-    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
-    const ByteString head = unstoredHead();
-    const ByteString old = m_editor.takeText();
-    m_editor.setSource(std::move(source));
-    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? old : head));
+    replaceContent([&] {
+        ByteString old = m_editor.takeText();
+        m_editor.setSource(std::move(source));
+        return old;
+    });
 }
 
 ByteMemo::ByteString ByteMemo::takeText()
 {
-    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
-    const ByteString head = unstoredHead();
-    ByteString taken = m_editor.takeText();
-    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? taken : head));
-    return taken;
+    return replaceContent([&] { return m_editor.takeText(); });
 }
 
 void ByteMemo::contentReplaced(std::string_view old)

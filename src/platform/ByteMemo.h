@@ -14,6 +14,7 @@
 #include <QBasicTimer>
 #include <QPointer>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,6 +123,8 @@ private:
     // Typed text: one undo step while typing goes on at the caret.
     void typeText(std::string_view bytes);
     void edited(const ByteEditor::Change &change, bool byUser);
+    // Replaces the whole content through `replace`, which returns the old one, and tells everyone.
+    ByteString replaceContent(const std::function<ByteString()> &replace);
     void contentReplaced(std::string_view old);
     ByteString unstoredHead() const;
     void relayout();

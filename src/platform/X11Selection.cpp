@@ -151,7 +151,6 @@ public:
     }
 
     xcb_window_t window() const { return m_window; }
-    const Atoms &atoms() const { return *m_atoms; }
 
     // Returns once the X server names us the owner (or a second has passed).
     void own(Which which, Offer offer)
@@ -501,15 +500,28 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
     return all;
 }
 
-bool readFromX(Which which, std::string &utf8)
+xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
+{
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return owner;
+}
+
+// What `which` holds: our own bytes as they are (`ours`), or another owner's UTF-8 text.
+bool readSelection(Server &server, Which which, std::string &out, bool &ours)
 {
     Reader reader;
     if (!reader.ok())
         return false;
     xcb_connection_t *c = reader.connection();
     const Atoms atoms(c);
-    const xcb_window_t window = makeWindow(c);
     const xcb_atom_t selection = atoms.selection(which);
+    ours = ownerOf(c, selection) == server.window();
+    if (ours)
+        return server.offered(which, out);
+    const xcb_window_t window = makeWindow(c);
     xcb_convert_selection(c, window, selection, atoms.utf8, atoms.property, XCB_CURRENT_TIME);
     auto deadline = Clock::now() + ReadTimeout;
     xcb_generic_event_t *event = reader.waitFor(
@@ -529,7 +541,7 @@ bool readFromX(Which which, std::string &utf8)
     if (!takeProperty(c, window, atoms.property, first, type)) // deleting it asks for the first piece
         return false;
     if (type != atoms.incr) {
-        utf8 = std::move(first);
+        out = std::move(first);
         return true;
     }
     // The size the owner announces is a lower bound, and some (xclip) announce none; storage that grows as
@@ -539,9 +551,9 @@ bool readFromX(Which which, std::string &utf8)
     if (first.size() == 4)
         std::memcpy(&announced, first.data(), 4);
     try {
-        ReserveLarge(utf8, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
+        ReserveLarge(out, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
     } catch (const std::bad_alloc &) {
-        ReserveLarge(utf8, announced); // no such room: the storage grows as it must
+        ReserveLarge(out, announced); // no such room: the storage grows as it must
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;
@@ -555,10 +567,10 @@ bool readFromX(Which which, std::string &utf8)
         if (!event)
             return false;
         std::free(event);
-        const std::size_t before = utf8.size();
-        if (!takeProperty(c, window, atoms.property, utf8, type))
+        const std::size_t before = out.size();
+        if (!takeProperty(c, window, atoms.property, out, type))
             return false;
-        if (utf8.size() == before) // the empty piece ends it
+        if (out.size() == before) // the empty piece ends it
             return true;
     }
 }
@@ -581,17 +593,9 @@ bool owns(Which which)
     Server *s = server();
     if (!s)
         return false;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    bool ours = false;
-    if (!xcb_connection_has_error(c)) {
-        const Atoms atoms(c);
-        xcb_get_selection_owner_reply_t *reply =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.selection(which)), nullptr);
-        ours = reply && reply->owner == s->window();
-        std::free(reply);
-    }
-    xcb_disconnect(c);
-    return ours;
+    Reader reader;
+    return reader.ok() &&
+           ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) == s->window();
 }
 
 bool read(Which which, std::string &bytes)
@@ -599,12 +603,11 @@ bool read(Which which, std::string &bytes)
     Server *s = server();
     if (!s)
         return false;
-    if (owns(which) && s->offered(which, bytes))
-        return true;
-    std::string utf8;
-    if (!readFromX(which, utf8))
+    std::string got;
+    bool ours = false;
+    if (!readSelection(*s, which, got, ours))
         return false;
-    bytes = Utf8Bytes::toBytes(std::move(utf8));
+    bytes = ours ? std::move(got) : Utf8Bytes::toBytes(std::move(got));
     return true;
 }
 
