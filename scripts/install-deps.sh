@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick
-  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 orca
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
   desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )

@@ -91,14 +91,15 @@ void applyItems(QComboBox *list, const LanguageFile &file, const std::string &se
         const std::string value = file.lookup(section, prefix + "items[" + std::to_string(i) + "]", "");
         if (value.empty())
             continue;
-        // Replacing an item removes it and inserts the new text; no change handler runs. The selection stays
-        // on another selected item, and is gone when the replaced item was the selected one.
+        // Replacing an item puts the new text in its place; no change handler runs. The selection stays on
+        // another selected item, and is gone when the replaced item was the selected one. The item keeps its
+        // row: removing and inserting it would move the item view's current row, which Qt 6.4 reports to
+        // screen readers as a focus change even while the list is closed and has no focus.
         const QSignalBlocker quiet(list);
         const int index = int(i);
-        const int selected = list->currentIndex();
-        list->removeItem(index);
-        list->insertItem(index, toQString(std::string_view(value).substr(0, MaxCaptionLength)));
-        list->setCurrentIndex(selected == index ? -1 : selected);
+        if (list->currentIndex() == index)
+            list->setCurrentIndex(-1);
+        list->setItemText(index, toQString(std::string_view(value).substr(0, MaxCaptionLength)));
     }
 }
 

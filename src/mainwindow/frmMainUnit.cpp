@@ -95,7 +95,6 @@ ByteMemo *memo(QWidget *parent, int x, int y, int width, int height, bool output
 QComboBox *dropDown(QWidget *parent, int x, int y, int width, bool topLevelChild = false)
 {
     auto *c = new QComboBox(parent);
-    AnnounceByAccessibleName(c);
     place(c, x, y, width, 19, topLevelChild);
     return c;
 }
@@ -165,6 +164,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     savedlg = own(new SaveDialog(this), "savedlg");
     ffile = own(new TFindFile(this), "ffile");
     ffile->Filter = QStringLiteral("*.ini");
+    TieLabel(Label3, cbInput);
+    TieLabel(Label5, cbLang);
+    TieLabel(Label1, lblnI);
+    TieLabel(Label2, Label4);
 
     setTabOrder(cbInput, Button3);
     setTabOrder(Button3, memInput);
@@ -214,20 +217,14 @@ void TfrmMain::FormCreate()
     nameForScreenReaders();
 }
 
-// The lists are announced by the label beside them, the counters by what they count; a language file may
-// change those captions. The labels get no buddies: their access letters must do nothing.
+// The text areas are named by their group boxes' captions, which a language file may change. The lists and
+// the counters are tied to the labels beside them (TieLabel) and named by what they show.
 void TfrmMain::nameForScreenReaders()
 {
-    cbInput->setAccessibleName(LabelShownText(Label3));
-    cbLang->setAccessibleName(LabelShownText(Label5));
     memInput->setAccessibleName(
         GroupBox1->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
     memOutput->setAccessibleName(
         GroupBox2->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
-    lblnI->setAccessibleName(LabelShownText(Label1) + QLatin1Char(' ') +
-                             QString::number(memInput->byteCount()));
-    Label4->setAccessibleName(LabelShownText(Label2) + QLatin1Char(' ') +
-                              QString::number(memOutput->byteCount()));
 }
 
 void TfrmMain::languageApplied()

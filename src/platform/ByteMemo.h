@@ -35,6 +35,15 @@ public:
 
     const ByteString &text() const { return m_editor.text(); }
     std::size_t byteCount() const { return m_editor.size(); }
+    // Bytes [pos, pos + count) (fewer at the end), without storing bytes that are not stored yet.
+    ByteString read(std::size_t pos, std::size_t count) const { return m_editor.read(pos, count); }
+    // The row that holds `pos`, from its start to the next row's start (its line break included).
+    std::pair<std::size_t, std::size_t> rowAround(std::size_t pos) const
+    {
+        const RowLayout &rows = m_editor.rows();
+        const std::size_t row = rows.rowOf(std::min(pos, byteCount()));
+        return {rows.start(row), rows.end(row)};
+    }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);
     // As setText(), with the bytes `source` gives: digits are drawn, counted and copied from it, and

@@ -2,6 +2,7 @@
 
 #include "ByteMemo.h"
 #include "ByteText.h"
+#include "CodePage.h"
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ void *ByteMemoAccessible::interface_cast(QAccessible::InterfaceType type)
 QString ByteMemoAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Value)
-        return text(0, characterCount());
+        return text(0, -1);
     return QAccessibleWidget::text(t);
 }
 
@@ -141,10 +142,106 @@ void ByteMemoAccessible::setCursorPosition(int position)
 
 QString ByteMemoAccessible::text(int startOffset, int endOffset) const
 {
-    const auto &bytes = memo()->text();
-    const auto from = std::size_t(std::clamp<qint64>(startOffset, 0, qint64(bytes.size())));
-    const auto to = std::size_t(std::clamp<qint64>(endOffset, qint64(from), qint64(bytes.size())));
-    return ByteText::toText(std::string_view(bytes).substr(from, to - from));
+    const std::size_t size = memo()->byteCount();
+    const auto from = std::size_t(std::clamp<qint64>(startOffset, 0, qint64(size)));
+    const std::size_t to =
+        endOffset < 0 ? size : std::size_t(std::clamp<qint64>(endOffset, qint64(from), qint64(size)));
+    return ByteText::toText(memo()->read(from, std::min(to - from, MaxAnswerText)));
+}
+
+std::pair<std::size_t, std::size_t> ByteMemoAccessible::unitAt(std::size_t pos,
+                                                               QAccessible::TextBoundaryType boundary) const
+{
+    const std::size_t size = memo()->byteCount();
+    // Everything is looked for inside this window, so no search runs through megabytes.
+    const std::size_t half = MaxAnswerText / 2;
+    const std::size_t windowFrom = pos > half ? pos - half : 0;
+    const std::size_t windowTo = std::min(size, windowFrom + MaxAnswerText);
+    std::pair<std::size_t, std::size_t> unit{pos, pos + 1};
+    switch (boundary) {
+    case QAccessible::CharBoundary:
+        break;
+    case QAccessible::WordBoundary: {
+        const std::string window = memo()->read(windowFrom, windowTo - windowFrom);
+        const auto word = [&](std::size_t p) {
+            return CodePage::isWordByte(static_cast<unsigned char>(window[p - windowFrom]));
+        };
+        const auto space = [&](std::size_t p) { return window[p - windowFrom] == ' '; };
+        std::size_t from = pos;
+        while (from > windowFrom && space(from) && space(from - 1))
+            --from;
+        if (space(from) && from > windowFrom && word(from - 1))
+            --from; // spaces belong to the word before them
+        std::size_t to = from + 1;
+        if (word(from)) {
+            while (from > windowFrom && word(from - 1))
+                --from;
+            while (to < windowTo && word(to))
+                ++to;
+        }
+        while (to < windowTo && space(to))
+            ++to;
+        unit = {from, to};
+        break;
+    }
+    case QAccessible::NoBoundary:
+        unit = {0, size};
+        break;
+    default: // lines, sentences, paragraphs: the row
+        unit = memo()->rowAround(pos);
+        break;
+    }
+    if (unit.second - unit.first > MaxAnswerText)
+        unit = {std::max(unit.first, windowFrom),
+                std::min(unit.second, std::max(unit.first, windowFrom) + MaxAnswerText)};
+    return unit;
+}
+
+QString ByteMemoAccessible::answer(std::pair<std::size_t, std::size_t> range, int *startOffset,
+                                   int *endOffset) const
+{
+    *startOffset = offset(range.first);
+    *endOffset = offset(range.second);
+    return ByteText::toText(memo()->read(range.first, range.second - range.first));
+}
+
+QString ByteMemoAccessible::textAtOffset(int pos, QAccessible::TextBoundaryType boundary, int *startOffset,
+                                         int *endOffset) const
+{
+    const std::size_t size = memo()->byteCount();
+    if (pos < 0 || std::size_t(pos) >= size) {
+        // At the end: the last line, as an editor's caret after the last character is on it.
+        if (size == 0 || pos < 0 || boundary == QAccessible::CharBoundary ||
+            boundary == QAccessible::WordBoundary)
+            return answer({size, size}, startOffset, endOffset);
+        const auto row = memo()->rowAround(size);
+        return answer({row.first, size}, startOffset, endOffset);
+    }
+    return answer(unitAt(std::size_t(pos), boundary), startOffset, endOffset);
+}
+
+QString ByteMemoAccessible::textBeforeOffset(int pos, QAccessible::TextBoundaryType boundary,
+                                             int *startOffset, int *endOffset) const
+{
+    const std::size_t size = memo()->byteCount();
+    const std::size_t at = std::min<std::size_t>(std::size_t(std::max(pos, 0)), size);
+    const std::size_t unitStart = at < size ? unitAt(at, boundary).first : memo()->rowAround(size).first;
+    if (unitStart == 0 || boundary == QAccessible::NoBoundary)
+        return answer({0, 0}, startOffset, endOffset);
+    return answer(unitAt(unitStart - 1, boundary), startOffset, endOffset);
+}
+
+QString ByteMemoAccessible::textAfterOffset(int pos, QAccessible::TextBoundaryType boundary, int *startOffset,
+                                            int *endOffset) const
+{
+    const std::size_t size = memo()->byteCount();
+    const std::size_t at = std::size_t(std::max(pos, 0));
+    if (at >= size || boundary == QAccessible::NoBoundary)
+        return answer({size, size}, startOffset, endOffset);
+    const std::size_t next = unitAt(at, boundary).second;
+    if (next >= size)
+        return answer({size, size}, startOffset, endOffset);
+    return answer(unitAt(next, boundary), startOffset, endOffset);
 }
 
 int ByteMemoAccessible::characterCount() const

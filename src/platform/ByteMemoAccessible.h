@@ -1,6 +1,9 @@
 #pragma once
 // What screen readers see of a ByteMemo: an editable multi-line text whose character offsets are the byte
 // positions (each byte is one character of CodePage, so a line break is the two characters CR and LF).
+// Every answer is read from the area's bytes as they are, and holds at most MaxAnswerText characters: asking
+// for the line at the caret in 400 MB of digits that Convert never stored reads a window of them, stores
+// nothing and builds no string of the whole.
 
 #include <QAccessibleWidget>
 #include <cstddef>
@@ -20,6 +23,7 @@ public:
     // event carries at most MaxEventText characters of each text; a reader asks for more through the text
     // interface. Nothing is sent while no assistive technology is active.
     static constexpr std::size_t MaxEventText = 65536;
+    static constexpr std::size_t MaxAnswerText = MaxEventText;
     static void textChanged(ByteMemo *memo, std::size_t pos, std::string_view removed,
                             std::string_view inserted);
     // The caret is at `caret`; the selection runs from `selFrom` to `selTo` (equal when there is none), and
@@ -38,7 +42,18 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
+    // Characters [startOffset, endOffset) (-1: to the end), at most MaxAnswerText of them.
     QString text(int startOffset, int endOffset) const override;
+    // The character, word or line (a row as the area shows it, its line break included) at, before or after
+    // `offset`; a longer one is cut to MaxAnswerText characters around `offset`. A word is a run of word
+    // characters with the spaces after it; any other character is a word of its own. Sentences and
+    // paragraphs are lines here; no boundary is the whole text, cut.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                             int *endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                         int *endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                            int *endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;
@@ -47,4 +62,7 @@ public:
 
 private:
     ByteMemo *memo() const;
+    // The bounds of the unit of `boundary` that holds byte `pos` (< the size), cut around `pos`.
+    std::pair<std::size_t, std::size_t> unitAt(std::size_t pos, QAccessible::TextBoundaryType boundary) const;
+    QString answer(std::pair<std::size_t, std::size_t> range, int *startOffset, int *endOffset) const;
 };

@@ -67,5 +67,4 @@ void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t 
     counter->adjustSize();
     const int x = home.x() + counter->width() <= right ? home.x() : std::max(left, right - counter->width());
     counter->move(x, home.y());
-    counter->setAccessibleName(LabelShownText(caption) + QLatin1Char(' ') + digits);
 }

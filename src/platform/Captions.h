@@ -20,8 +20,7 @@ QString LabelCaptionHtml(const QString &caption);
 void SetLabelCaption(QLabel *label, const QString &caption);
 // What a label shows, as plain text without surrounding spaces: its caption for a screen reader.
 QString LabelShownText(const QLabel *label);
-// Shows `count` on a counter label whose place is `home`, beside its `caption` label, and names it for
-// screen readers by what it counts ("N. of char(s): 29"). Where the number fits
+// Shows `count` on a counter label whose place is `home`, beside its `caption` label. Where the number fits
 // between home and the parent's inner right edge it stands at home; a longer one ends at that edge and
 // grows to the left up to the caption's last visible character; past that its digits are drawn narrower,
 // so every digit always shows.

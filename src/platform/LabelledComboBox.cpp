@@ -1,60 +1,291 @@
 #include "LabelledComboBox.h"
 
+#include "Captions.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
-constexpr const char *Marked = "zeroneAnnouncedByName";
+constexpr const char *LabelledBy = "zeroneLabelledBy"; // on a control: the QLabel that names it
+constexpr const char *LabelFor = "zeroneLabelFor";     // on a label: the control it names
 
-class LabelledComboAccessible : public QAccessibleWidget
+QWidget *tied(const QObject *object, const char *property)
+{
+    return object ? object->property(property).value<QPointer<QWidget>>().data() : nullptr;
+}
+
+using Relations = QList<QPair<QAccessibleInterface *, QAccessible::Relation>>;
+
+// The base class's relations without its guesses at labels (Qt names a control inside a group box by the
+// box's title too, which would make "Input text / binary: Kind:" of the Kind list), plus the tied label.
+Relations withTiedLabel(Relations relations, const QObject *control, QAccessible::Relation match)
+{
+    relations.removeIf([](const auto &relation) { return relation.second == QAccessible::Label; });
+    if (match & QAccessible::Label)
+        if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(tied(control, LabelledBy)))
+            relations.prepend({label, QAccessible::Label});
+    return relations;
+}
+
+// Qt's own combo box interface for a list without an edit field, as Qt 6 has it, with the tie to the label
+// and the current item as read-only text: a screen reader on Linux takes a list's value from its text when
+// it cannot ask for the selected item (Qt 6.4's bridge offers no selection interface).
+class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit LabelledComboAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+    explicit ListAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return list()->accessibleName().isEmpty() ? list()->currentText() : list()->accessibleName();
-        if (t == QAccessible::Value)
-            return list()->currentText();
-        return QAccessibleWidget::text(t);
+        QString text;
+        switch (t) {
+        case QAccessible::Name:
+#ifndef Q_OS_UNIX // elsewhere a list is named by its label; on Linux by its current item
+            if (const QLabel *label = TiedLabel(list()))
+                text = LabelShownText(label);
+            break;
+#endif
+            [[fallthrough]];
+        case QAccessible::Value:
+            text = list()->currentText();
+            break;
+        case QAccessible::Accelerator:
+            text = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+            break;
+        default:
+            break;
+        }
+        return text.isEmpty() ? QAccessibleWidget::text(t) : text;
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.expandable = true;
-        s.expanded = list()->view() && list()->view()->isVisible();
-        s.collapsed = !s.expanded;
+        s.expanded = list()->view()->isVisible();
         return s;
     }
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return withTiedLabel(QAccessibleWidget::relations(match), list(), match);
+    }
+
+    QStringList actionNames() const override
+    {
+        return {showMenuAction(), pressAction()};
+    }
     void doAction(const QString &name) override
     {
-        if (name == showMenuAction() || name == pressAction())
+        if (name != showMenuAction() && name != pressAction())
+            return;
+        if (list()->view()->isVisible())
+            list()->hidePopup();
+        else
             list()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override
+    {
+        return {};
+    }
+
+    // The current item as text, read-only, without a caret or a selection of its own.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString item = list()->currentText();
+        const qsizetype from = std::clamp<qsizetype>(startOffset, 0, item.size());
+        const qsizetype to =
+            endOffset < 0 ? item.size() : std::clamp<qsizetype>(endOffset, from, item.size());
+        return item.mid(from, to - from);
+    }
+    int characterCount() const override
+    {
+        return int(list()->currentText().size());
+    }
+    int cursorPosition() const override
+    {
+        return 0;
+    }
+    void setCursorPosition(int) override {}
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override
+    {
+        return 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override
+    {
+        return {};
+    }
+    int offsetAtPoint(const QPoint &) const override
+    {
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
     }
 
 private:
-    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
+    QComboBox *list() const
+    {
+        return static_cast<QComboBox *>(widget());
+    }
+};
+
+// Says a change of the current item made with the list closed (arrow keys, a typed letter): the item
+// becomes the screen reader's focus, as a GTK list's item does. With the list open, Qt says it itself.
+void announceCurrentItem(QComboBox *list, int index)
+{
+    if (!QAccessible::isActive() || index < 0 || list->view()->isVisible() || !list->hasFocus())
+        return;
+    QAccessibleEvent event(list->view(), QAccessible::Focus);
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Qt's own label interface, with the ties: "label for" its control, or "labelled by" its caption.
+class LabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return LabelShownText(static_cast<const QLabel *>(widget()));
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    Relations relations(QAccessible::Relation match) const override
+    {
+        Relations relations = withTiedLabel(QAccessibleWidget::relations(match), widget(), match);
+        if (match & QAccessible::Labelled)
+            if (QAccessibleInterface *control =
+                    QAccessible::queryAccessibleInterface(tied(widget(), LabelFor)))
+                relations.append({control, QAccessible::Labelled});
+        return relations;
+    }
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("QComboBox") && object && object->property(Marked).toBool())
-        return new LabelledComboAccessible(static_cast<QWidget *>(object));
+    if (!object || !object->isWidgetType() || !(tied(object, LabelledBy) || tied(object, LabelFor)))
+        return nullptr;
+    if (className == QLatin1String("QComboBox"))
+        return new ListAccessible(static_cast<QWidget *>(object));
+    if (className == QLatin1String("QLabel"))
+        return new LabelAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
 
+// Opening the list, Qt gives the focus to its current item and then to the item view, so a screen reader
+// says the list and not the item: give it to the item again, a moment later, so that the screen reader has
+// taken the list's focus first (events that come together, it takes only the last of). When the open list
+// closes, the focus is back on the list but Qt says nothing (the window's focus widget never changed) and a
+// screen reader would go on reading the closed list's item: say the focus again.
+class PopupWatcher : public QObject
+{
+    static constexpr std::chrono::milliseconds ItemAfterList{250};
+
+public:
+    explicit PopupWatcher(QComboBox *list) : QObject(list), m_list(list)
+    {
+        list->view()->parentWidget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && QAccessible::isActive())
+            QTimer::singleShot(ItemAfterList, this, &PopupWatcher::focusCurrentItem);
+        if (event->type() == QEvent::Hide && QAccessible::isActive())
+            QMetaObject::invokeMethod(this, &PopupWatcher::focusBack, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void focusCurrentItem()
+    {
+        const QModelIndex current = m_list->view()->currentIndex();
+        if (!m_list->view()->isVisible() || !current.isValid())
+            return;
+        QAccessibleEvent event(m_list->view(), QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    void focusBack()
+    {
+        if (!m_list->hasFocus() || m_list->view()->isVisible())
+            return;
+        QAccessibleEvent event(m_list, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+    QComboBox *m_list;
+};
+
 } // namespace
 
-void AnnounceByAccessibleName(QComboBox *list)
+void TieLabel(QLabel *label, QWidget *control)
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
         return true;
     }();
     (void)installed;
-    list->setProperty(Marked, true);
+    if (auto *list = qobject_cast<QComboBox *>(control)) {
+        QObject::connect(list, &QComboBox::currentIndexChanged, list,
+                         [list](int index) { announceCurrentItem(list, index); });
+        new PopupWatcher(list);
+    }
+    label->setProperty(LabelFor, QVariant::fromValue(QPointer<QWidget>(control)));
+    control->setProperty(LabelledBy, QVariant::fromValue(QPointer<QWidget>(label)));
+    // An interface made before the tie (a label sends an event when its text is set) is not ours: let the
+    // factory make it again.
+    for (QWidget *widget : {static_cast<QWidget *>(label), control}) {
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+        if (made && !dynamic_cast<ListAccessible *>(made) && !dynamic_cast<LabelAccessible *>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+QLabel *TiedLabel(const QWidget *control)
+{
+    return qobject_cast<QLabel *>(tied(control, LabelledBy));
 }

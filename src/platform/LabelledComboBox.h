@@ -1,10 +1,21 @@
 #pragma once
-// A drop-down list that a screen reader announces by the label beside it. Qt's own combo box interface
-// names the list by its current text on Linux and leaves the label to a buddy relation, and a buddy would
-// give the label's access letter an action, which it must not have. So a marked list gets an interface whose
-// name is its accessible name and whose value is its current text.
+// Labels tied to the controls they name, for screen readers. A QLabel buddy ties them, but it also gives the
+// label's access letter an action, which a label here must not have; so the tie lives in the accessible
+// interfaces alone: the label is "label for" its control and the control is "labelled by" the label, which
+// is how a screen reader on Linux finds a control's label ("Kind: combo box. Text.").
+//
+// A drop-down list keeps everything Qt's own combo box interface shows: its item list as its child, its
+// current item as its name on Linux (the label's text elsewhere, as Qt does), and it announces a change
+// made with the list closed, which Qt alone leaves silent. A labelled label (a counter) is read as what it
+// shows, its caption coming from the relation, so the caption is heard once.
 
 class QComboBox;
+class QLabel;
+class QWidget;
 
-// Marks `list` to be announced by its accessible name (set it with setAccessibleName).
-void AnnounceByAccessibleName(QComboBox *list);
+// Ties `label` to `control`, a QComboBox or a QLabel; both must live as long as each other (siblings in one
+// window). A control has at most one such label; tying it again replaces the first.
+void TieLabel(QLabel *label, QWidget *control);
+
+// The label tied to `control`, or null.
+QLabel *TiedLabel(const QWidget *control);

@@ -5,11 +5,13 @@
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
+#include "Captions.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
 #include "ProgramFolder.h"
 #include "WindowTest.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,6 +37,8 @@ struct Heard
     int position = -1;
     QString removed, inserted;
     int end = -1; // of a selection
+    const QObject *source = nullptr;
+    int child = -1;
 };
 
 std::vector<Heard> &heard()
@@ -99,7 +104,39 @@ void listen(QAccessibleEvent *event)
         else if (auto *cursor = dynamic_cast<QAccessibleTextCursorEvent *>(event))
             h.position = cursor->cursorPosition();
     }
+    h.source = event->object();
+    h.child = event->child();
     heard().push_back(h);
+}
+
+// The focus events heard, as "object" or "object child", where object is `names`' name for the source.
+QStringList focusEvents(const std::vector<std::pair<const QObject *, QString>> &names)
+{
+    QStringList events;
+    for (const Heard &h : heard()) {
+        if (h.type != QAccessible::Focus)
+            continue;
+        QString name = QStringLiteral("?");
+        for (const auto &[object, objectName] : names)
+            if (object == h.source)
+                name = objectName;
+        events << (h.child < 0 ? name : QStringLiteral("%1 %2").arg(name).arg(h.child));
+    }
+    return events;
+}
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// The names of the interfaces related to `object` by `relation`.
+QStringList related(QObject *object, QAccessible::Relation relation)
+{
+    QStringList names;
+    for (const auto &[other, kind] : accessible(object)->relations(relation))
+        names << other->text(QAccessible::Name);
+    return names;
 }
 
 // The text changes heard from `object`, as "position -removed +inserted".
@@ -142,6 +179,10 @@ private slots:
     {
         QVERIFY(dir.isValid());
         ProgramFolder::setOverride(dir.path());
+        for (const char *language : {"English.ini", "Deutsch.ini"}) { // the chooser's items
+            QFile file(dir.filePath(QLatin1String(language)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         previous = QAccessible::installUpdateHandler(listen);
         // As when a screen reader is running: the platform's accessibility switched on.
         QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
@@ -224,17 +265,65 @@ private slots:
                  qsizetype(ByteMemoAccessible::MaxEventText) + 5); // "0 - +" and the text
     }
 
-    // What a screen reader announces for the controls that have no text of their own, and the link.
-    void namesAndRolesFollowTheCaptions()
+    // A list is what Qt makes of it (its items as children, its current item as its name and text), tied to
+    // the label beside it both ways; the label keeps no buddy, so its access letter does nothing.
+    void listsKeepTheirItemsAndTheirLabels_data()
     {
-        const auto name = [](QWidget *widget) {
-            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
-        };
-        QCOMPARE(name(w->cbInput), QStringLiteral("Kind:"));
-        QCOMPARE(name(w->cbLang), QStringLiteral("Choose language:"));
-        QCOMPARE(name(w->lblnI), QStringLiteral("N. of char(s): 29"));
-        QCOMPARE(name(w->Label4), QStringLiteral("N. of char(s): 0"));
-        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(w->JvHotLink1);
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Kind") << "cbInput"
+                              << "Label3";
+        QTest::newRow("language") << "cbLang"
+                                  << "Label5";
+    }
+    void listsKeepTheirItemsAndTheirLabels()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, label);
+        auto *box = w->findChild<QComboBox *>(list);
+        auto *caption = w->findChild<QLabel *>(label);
+        QVERIFY(box && caption);
+        QVERIFY(box->count() >= 2);
+        QAccessibleInterface *iface = accessible(box);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Name), box->currentText());
+        QVERIFY(iface->textInterface());
+        QCOMPARE(iface->textInterface()->text(0, -1), box->currentText());
+        QCOMPARE(iface->childCount(), 1);
+        QAccessibleInterface *items = iface->child(0);
+        QCOMPARE(items->object(), box->view());
+        QCOMPARE(iface->indexOfChild(items), 0);
+        QCOMPARE(items->parent()->object(), box);
+        QCOMPARE(items->childCount(), box->count());
+        QCOMPARE(items->child(1)->text(QAccessible::Name), box->itemText(1));
+        QCOMPARE(related(box, QAccessible::Label), QStringList{LabelShownText(caption)});
+        QCOMPARE(related(caption, QAccessible::Labelled), QStringList{box->currentText()});
+        QVERIFY(!caption->buddy());
+
+        box->setCurrentIndex(1);
+        QCOMPARE(iface->text(QAccessible::Name), box->itemText(1));
+        QCOMPARE(iface->textInterface()->text(0, -1), box->itemText(1));
+    }
+
+    // A counter is read as the number it shows, tied to its caption: "N. of char(s): 29", the caption once.
+    void countersAreTheirNumberAfterTheirCaption()
+    {
+        QCOMPARE(accessible(w->lblnI)->text(QAccessible::Name), QStringLiteral("29"));
+        QCOMPARE(accessible(w->Label4)->text(QAccessible::Name), QStringLiteral("0"));
+        QCOMPARE(related(w->lblnI, QAccessible::Label), QStringList{"N. of char(s):"});
+        QCOMPARE(related(w->Label2, QAccessible::Labelled), QStringList{"0"});
+        w->memInput->clear();
+        QCOMPARE(accessible(w->lblnI)->text(QAccessible::Name), QStringLiteral("0"));
+        const bool told = std::any_of(heard().begin(), heard().end(), [](const Heard &h) {
+            return h.type == QAccessible::NameChanged && h.object == QLatin1String("lblnI");
+        });
+        QVERIFY2(told, "no name change heard for the input counter");
+    }
+
+    // What a language file changes reaches the names and the ties.
+    void aLanguageFileChangesWhatIsAnnounced()
+    {
+        QAccessibleInterface *link = accessible(w->JvHotLink1);
         QCOMPARE(link->role(), QAccessible::Link);
         QCOMPARE(link->text(QAccessible::Name), w->JvHotLink1->text());
         QVERIFY(link->actionInterface());
@@ -244,21 +333,90 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
                    "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
-                   "frmMain.JvHotLink1.Caption=Unsere Seite\r\n");
+                   "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n");
         file.close();
         const auto language = OpenLanguageFile(QStringLiteral("Names.ini"));
         QVERIFY(language.has_value());
         ApplyLanguage({w.get()}, *language);
-        QCOMPARE(name(w->cbInput), QStringLiteral("Art:"));
-        QCOMPARE(name(w->cbLang), QStringLiteral("Sprache:"));
-        QCOMPARE(name(w->lblnI), QStringLiteral("Zeichen: 29"));
-        QCOMPARE(name(w->Label4), QStringLiteral("Zeichen & mehr: 0"));
+        QCOMPARE(related(w->cbInput, QAccessible::Label), QStringList{"Art:"});
+        QCOMPARE(related(w->cbLang, QAccessible::Label), QStringList{"Sprache:"});
+        QCOMPARE(related(w->lblnI, QAccessible::Label), QStringList{"Zeichen:"});
+        QCOMPARE(related(w->Label4, QAccessible::Label), QStringList{"Zeichen & mehr:"});
+        QCOMPARE(accessible(w->cbInput)->child(0)->child(1)->text(QAccessible::Name),
+                 QStringLiteral("Bin\u00e4r"));
         QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Unsere Seite"));
-        w->memInput->clear();
-        QCOMPARE(name(w->lblnI), QStringLiteral("Zeichen: 0"));
         // The labels stay without buddies: their access letters do nothing.
         QVERIFY(!w->Label3->buddy());
         QVERIFY(!w->Label5->buddy());
+    }
+
+    // With the list closed, an arrow key changes the Kind and its item takes the screen reader's focus, as in
+    // a GTK list; a change the program makes while the list has no focus says nothing. Opening the list ends
+    // on its current item; closing it gives the focus back to the list.
+    void listChangesAreAnnounced()
+    {
+        QComboBox *kind = w->cbInput;
+        const std::vector<std::pair<const QObject *, QString>> names{{kind, QStringLiteral("cbInput")},
+                                                                     {kind->view(), QStringLiteral("items")}};
+        kind->setFocus();
+        QTRY_VERIFY(kind->hasFocus());
+        heard().clear();
+        QTest::keyClick(kind, Qt::Key_Down);
+        QTest::keyClick(kind, Qt::Key_Up);
+        QCOMPARE(focusEvents(names), QStringList({"items 1", "items 0"}));
+
+        heard().clear();
+        w->memInput->setFocus();
+        QTRY_VERIFY(!kind->hasFocus());
+        kind->setCurrentIndex(1);
+        QVERIFY(!focusEvents(names).contains(QStringLiteral("items 1")));
+        kind->setCurrentIndex(0);
+
+        kind->setFocus();
+        QTRY_VERIFY(kind->hasFocus());
+        heard().clear();
+        kind->showPopup();
+        QTRY_VERIFY(kind->view()->isVisible());
+        QTRY_COMPARE(focusEvents(names).value(focusEvents(names).size() - 1), QStringLiteral("items 0"));
+        heard().clear();
+        kind->hidePopup();
+        QTRY_COMPARE(focusEvents(names), QStringList{"cbInput"});
+    }
+
+    // A screen reader asking for the text at the caret after 50 MB were converted: the answer is a window of
+    // the digits, read from the input's bytes; none of the 400 MB are stored.
+    void askingForTextStoresNoDigits()
+    {
+        w->memInput->setText(std::string(50'000'000, 'Z'));
+        w->cbInput->setCurrentIndex(0);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(w->memOutput->isUnstored());
+        w->memOutput->setCaretPosition(200'000'123);
+        QAccessibleTextInterface *text = accessible(w->memOutput)->textInterface();
+        const int caret = text->cursorPosition();
+        QCOMPARE(caret, 200'000'123);
+        int from = -1, to = -1;
+        const QAccessible::TextBoundaryType boundaries[] = {
+            QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary,
+            QAccessible::NoBoundary};
+        for (QAccessible::TextBoundaryType boundary : boundaries) {
+            const QString at = text->textAtOffset(caret, boundary, &from, &to);
+            QVERIFY(at.size() <= qsizetype(ByteMemoAccessible::MaxAnswerText));
+            QCOMPARE(at.size(), qsizetype(to - from));
+            if (boundary != QAccessible::NoBoundary)
+                QVERIFY2(from <= caret && caret < to, qPrintable(QStringLiteral("%1..%2").arg(from).arg(to)));
+            QString digits; // "Z" is 01011010
+            for (int p = from; p < to; ++p)
+                digits += QLatin1Char("01011010"[p % 8]);
+            QCOMPARE(at, digits);
+            text->textBeforeOffset(caret, boundary, &from, &to);
+            text->textAfterOffset(caret, boundary, &from, &to);
+        }
+        QCOMPARE(text->text(0, -1).size(), qsizetype(ByteMemoAccessible::MaxAnswerText));
+        QCOMPARE(accessible(w->memOutput)->text(QAccessible::Value).size(),
+                 qsizetype(ByteMemoAccessible::MaxAnswerText));
+        QCOMPARE(text->characterCount(), 400'000'000);
+        QVERIFY(w->memOutput->isUnstored());
     }
 
 private:
