@@ -366,21 +366,67 @@ private slots:
         QCOMPARE(focusEvents(names), QStringList({"items 1", "items 0"}));
 
         heard().clear();
-        w->memInput->setFocus();
-        QTRY_VERIFY(!kind->hasFocus());
-        kind->setCurrentIndex(1);
-        QVERIFY(!focusEvents(names).contains(QStringLiteral("items 1")));
-        kind->setCurrentIndex(0);
-
-        kind->setFocus();
-        QTRY_VERIFY(kind->hasFocus());
-        heard().clear();
         kind->showPopup();
         QTRY_VERIFY(kind->view()->isVisible());
         QTRY_COMPARE(focusEvents(names).value(focusEvents(names).size() - 1), QStringLiteral("items 0"));
         heard().clear();
         kind->hidePopup();
         QTRY_COMPARE(focusEvents(names), QStringList{"cbInput"});
+
+        // The item view now has a current row; a language file that replaces items keeps it where it is.
+        w->memInput->setFocus();
+        QTRY_VERIFY(!kind->hasFocus());
+        heard().clear();
+        kind->setCurrentIndex(1);
+        QFile file(dir.filePath(QStringLiteral("Items.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\nfrmMain.cbInput.items[1]=Binaire\r\n");
+        file.close();
+        const auto language = OpenLanguageFile(QStringLiteral("Items.ini"));
+        QVERIFY(language.has_value());
+        ApplyLanguage({w.get()}, *language);
+        QCOMPARE(focusEvents(names).join(QLatin1Char(',')), QString());
+    }
+
+    // What a screen reader reads by character, word and line: a word takes the spaces after it, a line its
+    // line break, and the line after the last is nothing.
+    void textByCharacterWordAndLine_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<QString>("expected"); // "from-to text"
+        const int character = QAccessible::CharBoundary, word = QAccessible::WordBoundary,
+                  line = QAccessible::LineBoundary;
+        // The input area holds "ab  cd\r\nef": rows "ab  cd\r\n" (0-8) and "ef" (8-10).
+        QTest::newRow("character at") << "at" << 1 << character << "1-2 b";
+        QTest::newRow("word at its start") << "at" << 0 << word << "0-4 ab  ";
+        QTest::newRow("word at a space after it") << "at" << 3 << word << "0-4 ab  ";
+        QTest::newRow("word before") << "before" << 4 << word << "0-4 ab  ";
+        QTest::newRow("word after") << "after" << 1 << word << "4-6 cd";
+        QTest::newRow("a line break is no word") << "at" << 6 << word << "6-7 \r";
+        QTest::newRow("line at, with its break") << "at" << 2 << line << "0-8 ab  cd\r\n";
+        QTest::newRow("line after") << "after" << 2 << line << "8-10 ef";
+        QTest::newRow("line before") << "before" << 9 << line << "0-8 ab  cd\r\n";
+        QTest::newRow("line at the end") << "at" << 10 << line << "8-10 ef";
+        QTest::newRow("nothing after the last line") << "after" << 9 << line << "10-10 ";
+        QTest::newRow("nothing before the first") << "before" << 1 << line << "0-0 ";
+    }
+    void textByCharacterWordAndLine()
+    {
+        QFETCH(QString, ask);
+        QFETCH(int, offset);
+        QFETCH(int, boundary);
+        QFETCH(QString, expected);
+        w->memInput->setText("ab  cd\r\nef");
+        QAccessibleTextInterface *text = accessible(w->memInput)->textInterface();
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        int from = -1, to = -1;
+        const QString got = ask == QLatin1String("at") ? text->textAtOffset(offset, type, &from, &to)
+                            : ask == QLatin1String("before")
+                                ? text->textBeforeOffset(offset, type, &from, &to)
+                                : text->textAfterOffset(offset, type, &from, &to);
+        QCOMPARE(QStringLiteral("%1-%2 %3").arg(from).arg(to).arg(got), expected);
     }
 
     // A screen reader asking for the text at the caret after 50 MB were converted: the answer is a window of
