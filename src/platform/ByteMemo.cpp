@@ -368,11 +368,14 @@ void ByteMemo::cut()
 
 void ByteMemo::paste()
 {
-    // An empty or non-text clipboard changes nothing (mimeData() may even be null on X11).
+    // An empty or non-text clipboard changes nothing. On X11 the selection module alone reads it: it asks
+    // for the best text the owner has, in whichever type it comes, and gives up once the owner is silent
+    // (Qt's clipboard would ask again for each target it tries).
     ByteString bytes;
-    if ((onX11() && X11Selection::read(X11Selection::Which::Clipboard, bytes)) ||
-        ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
-                                         bytes))
+    const bool got = onX11() ? X11Selection::read(X11Selection::Which::Clipboard, bytes)
+                             : ByteClipboard::bytesFromMimeData(
+                                   QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), bytes);
+    if (got)
         insertTaking(std::move(bytes));
 }
 
@@ -711,9 +714,10 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     } else if (event->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         ByteString bytes;
-        if ((onX11() && X11Selection::read(X11Selection::Which::Primary, bytes)) ||
-            (clipboard->supportsSelection() &&
-             ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes))) {
+        if (onX11()
+                ? X11Selection::read(X11Selection::Which::Primary, bytes)
+                : clipboard->supportsSelection() &&
+                      ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
             moveCaret(pos, false);
             insertTaking(std::move(bytes));
         }

@@ -115,3 +115,41 @@ std::string toBytes(std::string_view utf8)
 }
 
 } // namespace Utf8Bytes
+
+namespace Utf8Bytes {
+
+bool toLatin1(std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) { // U+0080..U+00FF
+            out += char(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    text = std::move(out);
+    return true;
+}
+
+std::string fromLatin1(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size() + latin1.size() / 8);
+    for (const char b : latin1) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x80) {
+            out += b;
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace Utf8Bytes

@@ -16,4 +16,9 @@ std::string toBytes(std::string_view utf8);
 // As above; plain text is handed back as it is, without a copy.
 std::string toBytes(std::string &&utf8);
 
+// Latin-1 (ISO 8859-1, the X11 STRING type) and UTF-8, in place. toLatin1 expects well-formed UTF-8 and
+// returns false, leaving `text` as it was, when a character lies beyond U+00FF.
+bool toLatin1(std::string &text);
+std::string fromLatin1(std::string_view latin1);
+
 } // namespace Utf8Bytes

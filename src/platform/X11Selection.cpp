@@ -29,7 +29,8 @@ constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stop
 // The atoms both sides use, interned on one connection.
 struct Atoms
 {
-    xcb_atom_t clipboard, targets, utf8, text, plainUtf8, plain, bytes, incr, property, manager, saveTargets;
+    xcb_atom_t clipboard, targets, utf8, text, plainUtf8, plain, bytes, incr, property, manager, saveTargets,
+        timestamp, multiple, atomPair, null, clock;
 
     explicit Atoms(xcb_connection_t *c)
     {
@@ -43,12 +44,19 @@ struct Atoms
                                "INCR",
                                "ZERONE_SELECTION",
                                "CLIPBOARD_MANAGER",
-                               "SAVE_TARGETS"};
+                               "SAVE_TARGETS",
+                               "TIMESTAMP",
+                               "MULTIPLE",
+                               "ATOM_PAIR",
+                               "NULL",
+                               "ZERONE_CLOCK"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t k = 0; k < std::size(names); ++k)
             cookies[k] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[k])), names[k]);
-        xcb_atom_t *out[] = {&clipboard, &targets, &utf8,     &text,    &plainUtf8,  &plain,
-                             &bytes,     &incr,    &property, &manager, &saveTargets};
+        xcb_atom_t *out[] = {&clipboard, &targets,  &utf8,     &text,    &plainUtf8,   &plain,
+                             &bytes,     &incr,     &property, &manager, &saveTargets, &timestamp,
+                             &multiple,  &atomPair, &null,     &clock};
+        static_assert(std::size(names) == std::size(out));
         for (std::size_t k = 0; k < std::size(names); ++k) {
             xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
             *out[k] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -76,6 +84,7 @@ struct Offer
 {
     std::shared_ptr<const ByteSource> bytes;
     std::size_t from = 0, to = 0;
+    xcb_timestamp_t since = XCB_CURRENT_TIME; // the server time we took the selection at
 };
 
 // Data going to one reader in pieces; it holds what it sends. Stored bytes go out from their storage,
@@ -189,6 +198,47 @@ private:
         [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
     }
 
+    // The X server's time now: the time of a change to a property of our own window.
+    xcb_timestamp_t serverTime()
+    {
+        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, m_atoms->clock, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(m_c);
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < deadline && !xcb_connection_has_error(m_c)) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == m_window &&
+                    notify->atom == m_atoms->clock) {
+                    const xcb_timestamp_t time = notify->time;
+                    std::free(event);
+                    return time;
+                }
+                handle(event);
+                std::free(event);
+            }
+            xcb_flush(m_c);
+            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            ::poll(&fd, 1, 50);
+        }
+        return XCB_CURRENT_TIME;
+    }
+
+    // Takes `which` at the server's time and serves `offer` for it once the server names us the owner; a
+    // clear older than that time is one of an ownership before, and changes nothing.
+    void takeOwnership(Which which, Offer offer)
+    {
+        const xcb_atom_t selection = m_atoms->selection(which);
+        offer.since = serverTime();
+        xcb_set_selection_owner(m_c, m_window, selection, offer.since);
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, selection), nullptr);
+        const bool owner = reply && reply->owner == m_window;
+        std::free(reply);
+        std::lock_guard lock(m_mutex);
+        m_offers[std::size_t(which)] = owner ? std::move(offer) : Offer{};
+    }
+
     void run()
     {
         for (;;) {
@@ -200,14 +250,14 @@ private:
                     return;
                 }
                 if (!m_pending.empty()) {
-                    for (auto &[which, offer] : m_pending) {
-                        m_offers[std::size_t(which)] = std::move(offer);
-                        xcb_set_selection_owner(m_c, m_window, m_atoms->selection(which), XCB_CURRENT_TIME);
-                    }
-                    m_pending.clear();
-                    // A round trip: once it returns, the server has made us the owner.
-                    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-                    m_applied = m_requested;
+                    std::vector<std::pair<Which, Offer>> pending;
+                    pending.swap(m_pending);
+                    const std::size_t upTo = m_requested;
+                    lock.unlock();
+                    for (auto &[which, offer] : pending)
+                        takeOwnership(which, std::move(offer));
+                    lock.lock();
+                    m_applied = upTo;
                     m_done.notify_all();
                 }
             }
@@ -271,9 +321,12 @@ private:
         case XCB_SELECTION_CLEAR: {
             const auto &clear = *reinterpret_cast<xcb_selection_clear_event_t *>(event);
             std::lock_guard lock(m_mutex);
-            for (Which which : {Which::Clipboard, Which::Primary})
-                if (clear.selection == m_atoms->selection(which))
-                    m_offers[std::size_t(which)] = {}; // readers still going on keep what they read
+            for (Which which : {Which::Clipboard, Which::Primary}) {
+                Offer &offer = m_offers[std::size_t(which)];
+                if (clear.selection == m_atoms->selection(which) &&
+                    (offer.since == XCB_CURRENT_TIME || clear.time >= offer.since))
+                    offer = {}; // readers still going on keep what they read
+            }
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
@@ -289,8 +342,6 @@ private:
 
     void answer(const xcb_selection_request_event_t &request)
     {
-        const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
-        xcb_atom_t answered = XCB_ATOM_NONE;
         Offer offer;
         {
             std::lock_guard lock(m_mutex);
@@ -298,28 +349,15 @@ private:
                 if (request.selection == m_atoms->selection(which))
                     offer = m_offers[std::size_t(which)];
         }
-        const Atoms &a = *m_atoms;
-        const xcb_atom_t target = request.target;
-        if (offer.bytes && target == a.targets) {
-            const xcb_atom_t targets[] = {a.targets, a.utf8, a.plainUtf8, a.text, a.plain, a.bytes};
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
-                                std::uint32_t(std::size(targets)), targets);
-            answered = property;
-        } else if (offer.bytes && (target == a.utf8 || target == a.plainUtf8 || target == a.text ||
-                                   target == a.plain || target == a.bytes)) {
-            // Our own bytes, or text that needs no converting, go out from the area's storage itself.
-            Transfer transfer{
-                offer.bytes,  offer.from, offer.to - offer.from, target == a.bytes ? a.bytes : a.utf8, 0,
-                Clock::now(), {}};
-            if (target != a.bytes && !plainText(*offer.bytes, offer.from, offer.to)) {
-                std::string bytes(transfer.size, '\0');
-                offer.bytes->read(offer.from, transfer.size, bytes.data());
-                transfer.source = std::make_shared<StoredBytes>(
-                    std::make_shared<const std::string>(Utf8Bytes::fromBytes(bytes)));
-                transfer.from = 0;
-                transfer.size = transfer.source->size();
-            }
-            answered = send(request.requestor, property, std::move(transfer));
+        xcb_atom_t answered = XCB_ATOM_NONE;
+        if (request.target == m_atoms->multiple) {
+            if (offer.bytes && request.property != XCB_ATOM_NONE && convertEach(offer, request))
+                answered = request.property;
+        } else {
+            // An old reader names no property: the target is the property then.
+            const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+            if (convert(offer, request.requestor, request.target, property))
+                answered = property;
         }
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -332,18 +370,102 @@ private:
                        reinterpret_cast<const char *>(&notify));
     }
 
+    // MULTIPLE: the property holds pairs of target and property; each is converted in turn, and a pair whose
+    // target we refuse gets None for its property. False when the pairs cannot be read.
+    bool convertEach(const Offer &offer, const xcb_selection_request_event_t &request)
+    {
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(m_c,
+                                   xcb_get_property(m_c, 0, request.requestor, request.property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+                                   nullptr);
+        if (!reply || reply->format != 32) {
+            std::free(reply);
+            return false;
+        }
+        std::vector<xcb_atom_t> pairs(std::size_t(xcb_get_property_value_length(reply)) / 4 / 2 * 2);
+        std::memcpy(pairs.data(), xcb_get_property_value(reply), pairs.size() * 4);
+        std::free(reply);
+        bool refused = false;
+        for (std::size_t k = 0; k < pairs.size(); k += 2) {
+            if (pairs[k] == m_atoms->multiple || pairs[k + 1] == XCB_ATOM_NONE ||
+                !convert(offer, request.requestor, pairs[k], pairs[k + 1])) {
+                pairs[k + 1] = XCB_ATOM_NONE;
+                refused = true;
+            }
+        }
+        if (refused)
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                m_atoms->atomPair, 32, std::uint32_t(pairs.size()), pairs.data());
+        return true;
+    }
+
+    // Puts `offer` as `target` into `property` of `requestor` (or starts sending it in pieces); false when
+    // there is nothing to offer or no such target.
+    bool convert(const Offer &offer, xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
+    {
+        const Atoms &a = *m_atoms;
+        if (!offer.bytes)
+            return false;
+        if (target == a.targets) {
+            // The order Qt's and GTK's owners use: the special targets, then the text.
+            const xcb_atom_t targets[] = {a.timestamp, a.targets,       a.multiple, a.saveTargets, a.utf8,
+                                          a.plainUtf8, XCB_ATOM_STRING, a.text,     a.plain,       a.bytes};
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                                std::uint32_t(std::size(targets)), targets);
+            return true;
+        }
+        if (target == a.timestamp) {
+            const std::uint32_t since = offer.since;
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                                &since);
+            return true;
+        }
+        if (target == a.saveTargets) { // a manager saying it has saved what it wanted: nothing to give
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, a.null, 32, 0, nullptr);
+            return true;
+        }
+        const bool latin1 = target == XCB_ATOM_STRING;
+        if (!latin1 && target != a.utf8 && target != a.plainUtf8 && target != a.text && target != a.plain &&
+            target != a.bytes)
+            return false;
+        // Our own bytes, or text that needs no converting, go out from the area's storage itself.
+        Transfer transfer{offer.bytes,
+                          offer.from,
+                          offer.to - offer.from,
+                          target == a.bytes ? a.bytes
+                          : latin1          ? xcb_atom_t(XCB_ATOM_STRING)
+                                            : a.utf8,
+                          0,
+                          Clock::now(),
+                          {}};
+        if (target != a.bytes && !plainText(*offer.bytes, offer.from, offer.to)) {
+            std::string bytes(transfer.size, '\0');
+            offer.bytes->read(offer.from, transfer.size, bytes.data());
+            std::string text = Utf8Bytes::fromBytes(bytes);
+            if (latin1 && !Utf8Bytes::toLatin1(text))
+                return false; // a character that Latin-1 lacks: the reader asks for UTF-8 instead
+            transfer.source =
+                std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(text)));
+            transfer.from = 0;
+            transfer.size = transfer.source->size();
+        }
+        send(requestor, property, std::move(transfer));
+        return true;
+    }
+
     std::size_t chunk()
     {
         std::lock_guard lock(m_mutex);
         return std::min(m_chunk, m_maxChunk);
     }
 
-    xcb_atom_t send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
+    void send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
     {
         if (transfer.size <= chunk()) {
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
                                 std::uint32_t(transfer.size), transfer.bytes(0, transfer.size));
-            return property;
+            return;
         }
         // In pieces: the reader deletes the property to ask for the next one.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -351,7 +473,6 @@ private:
         const auto size = std::uint32_t(std::min<std::size_t>(transfer.size, UINT32_MAX));
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms->incr, 32, 1, &size);
         m_transfers[{requestor, property}] = std::move(transfer);
-        return property;
     }
 
     void sendNext(xcb_window_t requestor, xcb_atom_t property)
@@ -509,8 +630,50 @@ xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
     return owner;
 }
 
-// What `which` holds: our own bytes as they are (`ours`), or another owner's UTF-8 text.
-bool readSelection(Server &server, Which which, std::string &out, bool &ours)
+// What a read got: our own bytes (from this program or another Zerone), UTF-8 text or Latin-1 text.
+enum class Got { Bytes, Utf8, Latin1 };
+
+// Asks the owner of `selection` for `target` into our property and waits for the answer until `deadline`;
+// the type the answer came in (or INCR) in `type`, what came in `out`.
+bool convertAndTake(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb_atom_t selection,
+                    xcb_atom_t target, Clock::time_point deadline, std::string &out, xcb_atom_t &type)
+{
+    xcb_connection_t *c = reader.connection();
+    xcb_convert_selection(c, window, selection, target, atoms.property, XCB_CURRENT_TIME);
+    xcb_generic_event_t *event = reader.waitFor(
+        [&](xcb_generic_event_t *e) {
+            return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<xcb_selection_notify_event_t *>(e)->requestor == window;
+        },
+        deadline);
+    if (!event)
+        return false;
+    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property;
+    std::free(event);
+    return answered != XCB_ATOM_NONE && takeProperty(c, window, atoms.property, out, type);
+}
+
+// The best text target the owner lists: our bytes, UTF-8 under either name, Latin-1, TEXT. An owner that
+// cannot say what it has is asked for UTF-8. None when it lists targets but no text.
+xcb_atom_t bestTarget(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb_atom_t selection,
+                      Clock::time_point deadline)
+{
+    std::string list;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    if (!convertAndTake(reader, window, atoms, selection, atoms.targets, deadline, list, type) ||
+        type != XCB_ATOM_ATOM)
+        return atoms.utf8;
+    std::vector<xcb_atom_t> offered(list.size() / 4);
+    std::memcpy(offered.data(), list.data(), offered.size() * 4);
+    for (const xcb_atom_t wanted :
+         {atoms.bytes, atoms.utf8, atoms.plainUtf8, xcb_atom_t(XCB_ATOM_STRING), atoms.text})
+        if (std::find(offered.begin(), offered.end(), wanted) != offered.end())
+            return wanted;
+    return XCB_ATOM_NONE;
+}
+
+// What `which` holds: our own bytes as they are (`ours`), or another owner's text and what kind it is.
+bool readSelection(Server &server, Which which, std::string &out, bool &ours, Got &got)
 {
     Reader reader;
     if (!reader.ok())
@@ -522,26 +685,22 @@ bool readSelection(Server &server, Which which, std::string &out, bool &ours)
     if (ours)
         return server.offered(which, out);
     const xcb_window_t window = makeWindow(c);
-    xcb_convert_selection(c, window, selection, atoms.utf8, atoms.property, XCB_CURRENT_TIME);
+    // One wait for the owner to say what it has and start giving it, however many questions that takes.
     auto deadline = Clock::now() + ReadTimeout;
-    xcb_generic_event_t *event = reader.waitFor(
-        [&](xcb_generic_event_t *e) {
-            return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY &&
-                   reinterpret_cast<xcb_selection_notify_event_t *>(e)->requestor == window;
-        },
-        deadline);
-    if (!event)
-        return false;
-    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property;
-    std::free(event);
-    if (answered == XCB_ATOM_NONE)
+    const xcb_atom_t target = bestTarget(reader, window, atoms, selection, deadline);
+    if (target == XCB_ATOM_NONE)
         return false;
     xcb_atom_t type = XCB_ATOM_NONE;
     std::string first;
-    if (!takeProperty(c, window, atoms.property, first, type)) // deleting it asks for the first piece
+    // Deleting the property on reading asks for the first piece.
+    if (!convertAndTake(reader, window, atoms, selection, target, deadline, first, type))
         return false;
+    const auto kind = [&](xcb_atom_t t) {
+        return t == atoms.bytes ? Got::Bytes : t == XCB_ATOM_STRING ? Got::Latin1 : Got::Utf8;
+    };
     if (type != atoms.incr) {
         out = std::move(first);
+        got = kind(type);
         return true;
     }
     // The size the owner announces is a lower bound, and some (xclip) announce none; storage that grows as
@@ -557,7 +716,7 @@ bool readSelection(Server &server, Which which, std::string &out, bool &ours)
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;
-        event = reader.waitFor(
+        xcb_generic_event_t *event = reader.waitFor(
             [&](xcb_generic_event_t *e) {
                 const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
                 return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == window &&
@@ -572,6 +731,7 @@ bool readSelection(Server &server, Which which, std::string &out, bool &ours)
             return false;
         if (out.size() == before) // the empty piece ends it
             return true;
+        got = kind(type);
     }
 }
 
@@ -603,11 +763,17 @@ bool read(Which which, std::string &bytes)
     Server *s = server();
     if (!s)
         return false;
-    std::string got;
+    std::string read;
     bool ours = false;
-    if (!readSelection(*s, which, got, ours))
+    Got got = Got::Utf8;
+    if (!readSelection(*s, which, read, ours, got))
         return false;
-    bytes = ours ? std::move(got) : Utf8Bytes::toBytes(std::move(got));
+    if (ours || got == Got::Bytes)
+        bytes = std::move(read);
+    else if (got == Got::Latin1)
+        bytes = Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
+    else
+        bytes = Utf8Bytes::toBytes(std::move(read));
     return true;
 }
 

@@ -248,16 +248,158 @@ TEST_F(X11SelectionTest, BytesNotStoredAreMadeAsThePiecesGo)
     EXPECT_TRUE(bytes == stored.substr(3, 10000));
 }
 
-TEST_F(X11SelectionTest, TargetsNameTheText)
+std::vector<std::string> atomNames(xcb_connection_t *c, const std::string &list)
+{
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k + 4 <= list.size(); k += 4) {
+        xcb_atom_t atom;
+        std::memcpy(&atom, list.data() + k, 4);
+        if (atom == XCB_ATOM_NONE) {
+            names.emplace_back("None");
+            continue;
+        }
+        xcb_get_atom_name_reply_t *r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+        names.emplace_back(
+            r ? std::string(xcb_get_atom_name_name(r), std::size_t(xcb_get_atom_name_name_length(r)))
+              : std::string("?"));
+        std::free(r);
+    }
+    return names;
+}
+
+// The targets in the order Qt's and GTK's owners list them: a clipboard manager that keeps every target but
+// the first still keeps the text.
+TEST_F(X11SelectionTest, TargetsComeInTheOrderOtherOwnersUse)
 {
     X11Selection::own(Which::Clipboard, shared("x"), 0, 1);
     OtherProgram other;
     ASSERT_TRUE(other.ask("TARGETS"));
-    std::vector<xcb_atom_t> targets(other.first.size() / 4);
-    std::memcpy(targets.data(), other.first.data(), targets.size() * 4);
-    for (const char *name : {"UTF8_STRING", "text/plain;charset=utf-8", "application/x-zerone-bytes"})
-        EXPECT_NE(std::find(targets.begin(), targets.end(), intern(other.c, name)), targets.end()) << name;
+    EXPECT_EQ(atomNames(other.c, other.first),
+              (std::vector<std::string>{"TIMESTAMP", "TARGETS", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING",
+                                        "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain",
+                                        "application/x-zerone-bytes"}));
     EXPECT_FALSE(other.ask("image/png"));
+}
+
+struct TargetCase
+{
+    const char *name;
+    std::string bytes;
+    const char *target;
+    const char *type; // of the answer; null when the target is refused
+    std::string expected;
+};
+
+void PrintTo(const TargetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Targets : public X11SelectionTest, public testing::WithParamInterface<TargetCase>
+{
+};
+
+TEST_P(Targets, AnswerAsEveryOwnerDoes)
+{
+    const TargetCase &c = GetParam();
+    X11Selection::own(Which::Clipboard, shared(c.bytes), 0, c.bytes.size());
+    OtherProgram other;
+    ASSERT_EQ(other.ask(c.target), c.type != nullptr);
+    if (!c.type)
+        return;
+    EXPECT_EQ(other.type, intern(other.c, c.type));
+    EXPECT_EQ(other.first, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Targets,
+    testing::Values(TargetCase{"Latin-1 text as STRING", "caf\xE9\r\nx", "STRING", "STRING", "caf\xE9\nx"},
+                    TargetCase{"digits as STRING", "0100", "STRING", "STRING", "0100"},
+                    TargetCase{"text beyond Latin-1 is no STRING", "5 \x80", "STRING", nullptr, ""},
+                    TargetCase{"TEXT as UTF-8", "\xE9", "TEXT", "UTF8_STRING", "\xC3\xA9"},
+                    TargetCase{"SAVE_TARGETS is answered with nothing", "x", "SAVE_TARGETS", "NULL", ""},
+                    TargetCase{"an unknown target is refused", "x", "image/png", nullptr, ""}),
+    CaseName());
+
+// TIMESTAMP is the server time we took the clipboard at: later for a later copy, the same when asked again.
+TEST_F(X11SelectionTest, TimestampIsWhenWeTookTheClipboard)
+{
+    const auto timestamp = [] {
+        OtherProgram other;
+        EXPECT_TRUE(other.ask("TIMESTAMP"));
+        EXPECT_EQ(other.type, xcb_atom_t(XCB_ATOM_INTEGER));
+        std::uint32_t time = 0;
+        if (other.first.size() == 4)
+            std::memcpy(&time, other.first.data(), 4);
+        return time;
+    };
+    X11Selection::own(Which::Clipboard, shared("a"), 0, 1);
+    const std::uint32_t first = timestamp();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(timestamp(), first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    X11Selection::own(Which::Clipboard, shared("b"), 0, 1);
+    EXPECT_GT(timestamp(), first);
+}
+
+// MULTIPLE, as the MATE and GNOME clipboard managers fetch everything: each pair converted in turn, a refused
+// one marked None.
+TEST_F(X11SelectionTest, MultipleConvertsEachPairAndMarksRefusals)
+{
+    X11Selection::own(Which::Clipboard, shared("caf\xE9"), 0, 4);
+    OtherProgram other;
+    xcb_connection_t *c = other.c;
+    const xcb_atom_t text = intern(c, "TEXT_HERE"), image = intern(c, "IMAGE_HERE"),
+                     latin = intern(c, "LATIN_HERE");
+    const xcb_atom_t pairs[] = {intern(c, "UTF8_STRING"), text, intern(c, "image/png"), image,
+                                intern(c, "STRING"),      latin};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other.window, other.property, intern(c, "ATOM_PAIR"), 32, 6,
+                        pairs);
+    ASSERT_TRUE(other.ask("MULTIPLE"));
+    EXPECT_EQ(atomNames(c, other.first), (std::vector<std::string>{"UTF8_STRING", "TEXT_HERE", "image/png",
+                                                                   "None", "STRING", "LATIN_HERE"}));
+    const auto value = [&](xcb_atom_t property) {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, other.window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string v = r ? std::string(static_cast<const char *>(xcb_get_property_value(r)),
+                                        std::size_t(xcb_get_property_value_length(r)))
+                          : std::string();
+        std::free(r);
+        return v;
+    };
+    EXPECT_EQ(value(text), "caf\xC3\xA9");
+    EXPECT_EQ(value(latin), "caf\xE9");
+    EXPECT_EQ(value(image), "");
+}
+
+// A clear from the server is dated by the new owner's time: one older than our own taking of the clipboard
+// belongs to an ownership before it, and leaves what we serve alone.
+TEST_F(X11SelectionTest, AnOlderClearLeavesTheCopyAlone)
+{
+    X11Selection::own(Which::Clipboard, shared("fresh"), 0, 5);
+    OtherProgram other;
+    ASSERT_TRUE(other.ask("TIMESTAMP"));
+    std::uint32_t since = 0;
+    std::memcpy(&since, other.first.data(), 4);
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+        other.c, xcb_get_selection_owner(other.c, intern(other.c, "CLIPBOARD")), nullptr);
+    ASSERT_NE(owner, nullptr);
+    const auto clear = [&](std::uint32_t time) {
+        xcb_selection_clear_event_t e{};
+        e.response_type = XCB_SELECTION_CLEAR;
+        e.time = time;
+        e.owner = owner->owner;
+        e.selection = intern(other.c, "CLIPBOARD");
+        xcb_send_event(other.c, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&e));
+        xcb_flush(other.c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    clear(since - 1);
+    ASSERT_TRUE(other.ask("UTF8_STRING"));
+    EXPECT_EQ(other.first, "fresh");
+    clear(since + 1);
+    EXPECT_FALSE(other.ask("UTF8_STRING"));
+    std::free(owner);
 }
 
 TEST_F(X11SelectionTest, TwoReadersAtOnceEachGetTheWhole)
@@ -329,6 +471,65 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
         std::system(("pkill -f 'xclip -selection clipboard -i .*" + file + "' > /dev/null 2>&1").c_str());
     }
 }
+
+// Another owner's answer is read by its type: STRING is Latin-1, the UTF-8 names are UTF-8; the owner is
+// asked for the best text it lists, once.
+struct ReadCase
+{
+    const char *name;
+    const char *target; // the one target xclip offers
+    std::string offered;
+    std::string expected; // Windows-1252 bytes
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Reading : public X11SelectionTest, public testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(Reading, TakesTheTextInTheTypeItCameIn)
+{
+    const ReadCase &c = GetParam();
+    const std::string file = testing::TempDir() + "x11selection-read.txt";
+    FILE *out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(c.offered.data(), 1, c.offered.size(), out);
+    std::fclose(out);
+    ASSERT_EQ(std::system(("xclip -selection clipboard -t '" + std::string(c.target) + "' -i '" + file +
+                           "' > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::string bytes;
+    for (int k = 0; k < 100; ++k) {
+        if (!X11Selection::owns(Which::Clipboard) && X11Selection::read(Which::Clipboard, bytes) &&
+            bytes == c.expected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(bytes, c.expected);
+    std::system(("pkill -f 'xclip -selection clipboard -t .* -i .*" + file + "' > /dev/null 2>&1").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reading,
+    testing::Values(ReadCase{"STRING is Latin-1", "STRING",
+                             "Gr\xFC\xDF"
+                             "e\n",
+                             "Gr\xFC\xDF"
+                             "e\r\n"},
+                    ReadCase{"UTF8_STRING is UTF-8", "UTF8_STRING",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             "Gr\xFC\xDF"
+                             "e"},
+                    ReadCase{"the mime name of UTF-8", "text/plain;charset=utf-8", "\xE2\x82\xAC", "\x80"},
+                    ReadCase{"our own bytes from another Zerone", "application/x-zerone-bytes", "a\r\n\x80\n",
+                             "a\r\n\x80\n"}),
+    CaseName());
 
 // When the program ends while it owns the clipboard, a clipboard manager (if the desktop has one) gets the
 // chance to keep the text, as with every toolkit's programs: here the test is the manager.
