@@ -166,17 +166,6 @@ private:
     }
 };
 
-// Says a change of the current item made with the list closed (arrow keys, a typed letter): the item
-// becomes the screen reader's focus, as a GTK list's item does. With the list open, Qt says it itself.
-void announceCurrentItem(QComboBox *list, int index)
-{
-    if (!QAccessible::isActive() || index < 0 || list->view()->isVisible() || !list->hasFocus())
-        return;
-    QAccessibleEvent event(list->view(), QAccessible::Focus);
-    event.setChild(index);
-    QAccessible::updateAccessibility(&event);
-}
-
 // Qt's own label interface, with the ties: "label for" its control, or "labelled by" its caption.
 class LabelAccessible : public QAccessibleWidget
 {
@@ -217,30 +206,56 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
-// Opening the list, Qt gives the focus to its current item and then to the item view, so a screen reader
-// says the list and not the item: give it to the item again, a moment later, so that the screen reader has
-// taken the list's focus first (events that come together, it takes only the last of). When the open list
-// closes, the focus is back on the list but Qt says nothing (the window's focus widget never changed) and a
-// screen reader would go on reading the closed list's item: say the focus again.
-class PopupWatcher : public QObject
+// What a screen reader hears of a list beyond what Qt tells it. A change of the current item made with the
+// list closed (arrow keys, a typed letter): the item takes the screen reader's focus, as a GTK list's item
+// does. Opening the list: Qt gives the focus to the current item and then to the item view, so the screen
+// reader says the list; the item gets the focus again a moment later, once the screen reader has taken the
+// list's (of focus events that come together it takes only the last, and one for the object it is on says
+// nothing), unless it was on that item already, in which case the list's focus comes last. Closing it: the
+// focus is back on the list but Qt says nothing (the window's focus widget never changed), and the screen
+// reader would go on reading the closed list's item, so the list's focus is said again.
+class ListAnnouncer : public QObject
 {
     static constexpr std::chrono::milliseconds ItemAfterList{250};
 
 public:
-    explicit PopupWatcher(QComboBox *list) : QObject(list), m_list(list)
+    explicit ListAnnouncer(QComboBox *list) : QObject(list), m_list(list)
     {
         list->view()->parentWidget()->installEventFilter(this);
+        list->installEventFilter(this);
+        connect(list, &QComboBox::currentIndexChanged, this, &ListAnnouncer::itemChanged);
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && QAccessible::isActive())
-            QTimer::singleShot(ItemAfterList, this, &PopupWatcher::focusCurrentItem);
-        if (event->type() == QEvent::Hide && QAccessible::isActive())
-            QMetaObject::invokeMethod(this, &PopupWatcher::focusBack, Qt::QueuedConnection);
+        if (!QAccessible::isActive())
+            return false;
+        if (watched == m_list) {
+            if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+                m_heldRow = -1; // the screen reader follows the focus
+            return false;
+        }
+        if (event->type() == QEvent::Show) {
+            if (m_heldRow >= 0 && m_heldRow == m_list->view()->currentIndex().row())
+                QMetaObject::invokeMethod(this, &ListAnnouncer::focusItems, Qt::QueuedConnection);
+            else
+                QTimer::singleShot(ItemAfterList, this, &ListAnnouncer::focusCurrentItem);
+            m_heldRow = -1;
+        } else if (event->type() == QEvent::Hide) {
+            QMetaObject::invokeMethod(this, &ListAnnouncer::focusList, Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
+    void itemChanged(int index)
+    {
+        if (!QAccessible::isActive() || index < 0 || m_list->view()->isVisible() || !m_list->hasFocus())
+            return;
+        QAccessibleEvent event(m_list->view(), QAccessible::Focus);
+        event.setChild(index);
+        QAccessible::updateAccessibility(&event);
+        m_heldRow = index;
+    }
     void focusCurrentItem()
     {
         const QModelIndex current = m_list->view()->currentIndex();
@@ -250,14 +265,24 @@ private:
         event.setChild(current.row());
         QAccessible::updateAccessibility(&event);
     }
-    void focusBack()
+    void focusItems()
+    {
+        if (!m_list->view()->isVisible())
+            return;
+        QAccessibleEvent event(m_list->view(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+    void focusList()
     {
         if (!m_list->hasFocus() || m_list->view()->isVisible())
             return;
         QAccessibleEvent event(m_list, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
+        m_heldRow = -1;
     }
+
     QComboBox *m_list;
+    int m_heldRow = -1; // the closed list's item that the screen reader's focus was left on
 };
 
 } // namespace
@@ -269,11 +294,8 @@ void TieLabel(QLabel *label, QWidget *control)
         return true;
     }();
     (void)installed;
-    if (auto *list = qobject_cast<QComboBox *>(control)) {
-        QObject::connect(list, &QComboBox::currentIndexChanged, list,
-                         [list](int index) { announceCurrentItem(list, index); });
-        new PopupWatcher(list);
-    }
+    if (auto *list = qobject_cast<QComboBox *>(control))
+        new ListAnnouncer(list);
     label->setProperty(LabelFor, QVariant::fromValue(QPointer<QWidget>(control)));
     control->setProperty(LabelledBy, QVariant::fromValue(QPointer<QWidget>(label)));
     // An interface made before the tie (a label sends an event when its text is set) is not ours: let the

@@ -365,13 +365,30 @@ private slots:
         QTest::keyClick(kind, Qt::Key_Up);
         QCOMPARE(focusEvents(names), QStringList({"items 1", "items 0"}));
 
+        // The screen reader was left on the item: opening the list ends on the list.
+        const auto last = [&] { return focusEvents(names).value(focusEvents(names).size() - 1); };
         heard().clear();
         kind->showPopup();
         QTRY_VERIFY(kind->view()->isVisible());
-        QTRY_COMPARE(focusEvents(names).value(focusEvents(names).size() - 1), QStringLiteral("items 0"));
+        QTest::qWait(400);
+        QCOMPARE(last(), QStringLiteral("items"));
         heard().clear();
         kind->hidePopup();
         QTRY_COMPARE(focusEvents(names), QStringList{"cbInput"});
+        // Back on the list: opening it ends on its current item, also after an item was picked in it.
+        kind->showPopup();
+        QTRY_VERIFY(kind->view()->isVisible());
+        QTest::keyClick(kind->view(), Qt::Key_Down);
+        QTest::keyClick(kind->view(), Qt::Key_Return);
+        QTRY_VERIFY(!kind->view()->isVisible());
+        QCOMPARE(kind->currentIndex(), 1);
+        QTRY_COMPARE(last(), QStringLiteral("cbInput"));
+        heard().clear();
+        kind->showPopup();
+        QTRY_VERIFY(kind->view()->isVisible());
+        QTRY_COMPARE(last(), QStringLiteral("items 1"));
+        kind->hidePopup();
+        QTRY_VERIFY(!kind->view()->isVisible());
 
         // The item view now has a current row; a language file that replaces items keeps it where it is.
         w->memInput->setFocus();
