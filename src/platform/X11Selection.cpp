@@ -25,6 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto ReadTimeout = std::chrono::seconds(5);
 constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stopped asking is forgotten
+// Pieces of large data: Tk refuses a property over 400,000 bytes; GTK sends 262,144 at a time.
+constexpr std::size_t MaxPiece = 256 * 1024;
+constexpr auto HandOverIdle = std::chrono::seconds(2); // at the end, a manager that asks for nothing
 
 // The atoms both sides use, interned on one connection.
 struct Atoms
@@ -116,6 +119,15 @@ bool plainText(const ByteSource &source, std::size_t from, std::size_t to)
     if (const char *stored = source.stored())
         return Utf8Bytes::isPlain(std::string_view(stored + from, to - from));
     return false;
+}
+
+xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
+{
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return owner;
 }
 
 // Owns the selections and answers for them, on its own thread and connection.
@@ -279,7 +291,9 @@ private:
     }
 
     // At the end, a clipboard manager (when the desktop has one) is asked to keep what we own on the
-    // clipboard, as every toolkit does; we answer its requests until it says it is done.
+    // clipboard, as every toolkit does: SAVE_TARGETS on CLIPBOARD_MANAGER, naming the text targets worth
+    // keeping. We answer its requests (one MULTIPLE, or one per target) until it says it is done, or until
+    // it has asked for nothing for a while: some managers fetch the text themselves and never answer.
     void handOver()
     {
         {
@@ -287,17 +301,16 @@ private:
             if (!m_offers[std::size_t(Which::Clipboard)].bytes)
                 return;
         }
-        xcb_get_selection_owner_reply_t *manager =
-            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_atoms->manager), nullptr);
-        const bool present = manager && manager->owner != XCB_WINDOW_NONE;
-        std::free(manager);
-        if (!present)
+        const Atoms &a = *m_atoms;
+        if (ownerOf(m_c, a.manager) == XCB_WINDOW_NONE)
             return;
-        xcb_convert_selection(m_c, m_window, m_atoms->manager, m_atoms->saveTargets, m_atoms->property,
-                              XCB_CURRENT_TIME);
+        const xcb_atom_t keep[] = {a.utf8, a.plainUtf8, XCB_ATOM_STRING, a.text, a.plain, a.bytes};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, a.property, XCB_ATOM_ATOM, 32,
+                            std::uint32_t(std::size(keep)), keep);
+        xcb_convert_selection(m_c, m_window, a.manager, a.saveTargets, a.property, XCB_CURRENT_TIME);
         xcb_flush(m_c);
-        const auto deadline = Clock::now() + ReadTimeout;
-        while (Clock::now() < deadline && !xcb_connection_has_error(m_c)) {
+        m_lastAsked = Clock::now();
+        while (Clock::now() - m_lastAsked < HandOverIdle && !xcb_connection_has_error(m_c)) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
                 const bool saved = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
                 if (!saved)
@@ -316,6 +329,7 @@ private:
     {
         switch (event->response_type & 0x7F) {
         case XCB_SELECTION_REQUEST:
+            m_lastAsked = Clock::now();
             answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
             break;
         case XCB_SELECTION_CLEAR: {
@@ -331,8 +345,10 @@ private:
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto &notify = *reinterpret_cast<xcb_property_notify_event_t *>(event);
-            if (notify.state == XCB_PROPERTY_DELETE)
+            if (notify.state == XCB_PROPERTY_DELETE && m_transfers.count({notify.window, notify.atom})) {
+                m_lastAsked = Clock::now();
                 sendNext(notify.window, notify.atom);
+            }
             break;
         }
         default:
@@ -433,9 +449,8 @@ private:
         Transfer transfer{offer.bytes,
                           offer.from,
                           offer.to - offer.from,
-                          target == a.bytes ? a.bytes
-                          : latin1          ? xcb_atom_t(XCB_ATOM_STRING)
-                                            : a.utf8,
+                          // The type GTK gives: the mime name answers in its own name, TEXT as UTF-8.
+                          target == a.bytes || target == a.plainUtf8 || latin1 ? target : a.utf8,
                           0,
                           Clock::now(),
                           {}};
@@ -457,7 +472,7 @@ private:
     std::size_t chunk()
     {
         std::lock_guard lock(m_mutex);
-        return std::min(m_chunk, m_maxChunk);
+        return std::min({m_chunk, MaxPiece, m_maxChunk});
     }
 
     void send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
@@ -526,9 +541,10 @@ private:
     bool m_quit = false;
     std::vector<std::pair<Which, Offer>> m_pending;
     std::array<Offer, 2> m_offers;
-    std::size_t m_chunk = 1024 * 1024;
+    std::size_t m_chunk = MaxPiece;
 
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> m_transfers; // the thread's own
+    Clock::time_point m_lastAsked;                                       // by any reader; the thread's own
 };
 
 Server *server()
@@ -619,15 +635,6 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
         std::free(reply);
     }
     return all;
-}
-
-xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
-{
-    xcb_get_selection_owner_reply_t *reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
-    return owner;
 }
 
 // What a read got: our own bytes (from this program or another Zerone), UTF-8 text or Latin-1 text.

@@ -1,7 +1,10 @@
 #pragma once
 // The X11 clipboard and primary selection, for bytes. Another program reading what Zerone copied gets it
 // straight from the area's bytes, shared and never copied in advance: plain ASCII (digits) as it is, other
-// text made UTF-8 only when asked; large data goes in pieces (the INCR protocol) of the size xclip uses.
+// text made UTF-8 (or Latin-1, for the oldest readers) only when asked; large data goes in pieces (the INCR
+// protocol) that every reader takes. We answer what every owner answers: TARGETS, TIMESTAMP, MULTIPLE, the
+// text targets and SAVE_TARGETS; ownership is taken at the server's time, and a clear older than it is one
+// of an ownership before. At the end a clipboard manager is asked to keep the clipboard.
 // A thread of its own, on a connection of its own, answers the requests, so the window stays free while
 // another program reads hundreds of megabytes, and a new copy never disturbs a reading still going on.
 // Reading takes the owner's UTF-8 text straight from the X server, without a string of characters between.
@@ -29,11 +32,12 @@ void own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from,
 bool owns(Which which);
 
 // The bytes of the text that `which` holds (a line break of the platform becomes CR LF, every character
-// goes through CodePage); our own bytes as they are. False when nobody owns it, the owner has no text, or
-// it did not answer in time.
+// goes through CodePage); our own bytes as they are. The owner is asked for the best text it lists (our
+// bytes, UTF-8, Latin-1) and read by the type it answers in. False when nobody owns it, the owner has no
+// text, or it did not answer in time (one wait for the first answer, one per piece after it).
 bool read(Which which, std::string &bytes);
 
-// The size of the pieces large data goes in; for tests.
+// The size of the pieces large data goes in (at most the program's own); for tests.
 void setChunkSize(std::size_t bytes);
 
 } // namespace X11Selection

@@ -372,6 +372,104 @@ TEST_F(X11SelectionTest, MultipleConvertsEachPairAndMarksRefusals)
     EXPECT_EQ(value(image), "");
 }
 
+// What an owner answers for a target: refused, or the type and (but for TIMESTAMP) the value; for MULTIPLE
+// the pairs as they came back and the value of the first.
+std::string answerOf(const char *target)
+{
+    OtherProgram other;
+    xcb_connection_t *c = other.c;
+    const xcb_atom_t first = intern(c, "FIRST_HERE"), second = intern(c, "SECOND_HERE");
+    if (std::strcmp(target, "MULTIPLE") == 0) {
+        const xcb_atom_t pairs[] = {intern(c, "UTF8_STRING"), first, intern(c, "image/png"), second};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, other.window, other.property, intern(c, "ATOM_PAIR"),
+                            32, 4, pairs);
+    }
+    if (!other.ask(target))
+        return "refused";
+    const std::vector<std::string> type =
+        atomNames(c, std::string(reinterpret_cast<const char *>(&other.type), 4));
+    std::string answer = type.at(0);
+    if (std::strcmp(target, "TIMESTAMP") == 0)
+        answer += other.first.size() == 4 ? " of 4 bytes" : " of another size";
+    else if (std::strcmp(target, "MULTIPLE") == 0)
+        for (const std::string &name : atomNames(c, other.first))
+            answer += " " + name;
+    else
+        answer += " '" + other.first + "'";
+    return answer;
+}
+
+// Every target a clipboard manager or an old program asks for is answered as a GTK 3 program answers it, for
+// the same text.
+TEST_F(X11SelectionTest, AnswersAsAGtkProgramDoes)
+{
+    const struct
+    {
+        std::string bytes, utf8;
+    } texts[] = {{"caf\xE9", "caf\xC3\xA9"}, {"5 \x80", "5 \xE2\x82\xAC"}};
+    const char *targets[] = {"TIMESTAMP",    "MULTIPLE",    "STRING",
+                             "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8",
+                             "image/png"};
+    for (const auto &text : texts) {
+        FILE *gtk = popen(("/usr/bin/python3 " GTK_OWNER " '" + text.utf8 + "'").c_str(), "r");
+        ASSERT_NE(gtk, nullptr);
+        char line[16] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, gtk), nullptr) << "the GTK program did not start";
+        std::vector<std::string> gtkAnswers;
+        for (const char *target : targets)
+            gtkAnswers.push_back(answerOf(target));
+        std::system("pkill -f '" GTK_OWNER "'");
+        pclose(gtk);
+
+        X11Selection::own(Which::Clipboard, shared(text.bytes), 0, text.bytes.size());
+        for (std::size_t k = 0; k < std::size(targets); ++k) {
+            // One difference on purpose: for text beyond Latin-1, GTK writes "\u20ac" in place of the
+            // character; we refuse, and the reader asks for UTF-8.
+            const bool beyondLatin1 =
+                std::strcmp(targets[k], "STRING") == 0 && text.bytes.find('\x80') != std::string::npos;
+            EXPECT_EQ(answerOf(targets[k]), beyondLatin1 ? "refused" : gtkAnswers[k])
+                << targets[k] << " for " << text.utf8 << "; GTK: " << gtkAnswers[k];
+        }
+    }
+}
+
+// What a program from Debian's packages reads from the clipboard, through a file.
+std::string readBy(const std::string &command)
+{
+    const std::string file = testing::TempDir() + "x11selection-reader.out";
+    std::remove(file.c_str());
+    if (std::system((command + " > '" + file + "' 2> /dev/null").c_str()) != 0)
+        return "(the reader failed)";
+    FILE *in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return "(no output)";
+    std::string got;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        got.append(buffer, n);
+    std::fclose(in);
+    return got;
+}
+
+// Readers nobody here wrote take what we serve, small or large: Tk refuses a property over 400,000 bytes,
+// so the pieces stay under it; xsel and xclip read INCR as any other.
+TEST_F(X11SelectionTest, ProgramsOfEveryToolkitReadTheDigits)
+{
+    X11Selection::setChunkSize(std::size_t(-1)); // the program's own piece size
+    const std::string tk = "/usr/bin/python3 -c 'import sys, tkinter; t = tkinter.Tk(); t.withdraw(); "
+                           "sys.stdout.write(t.clipboard_get())'";
+    for (const std::size_t size : {std::size_t(500'000), std::size_t(20) << 20}) {
+        X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(size), 0, size);
+        const std::string expected = digits(size);
+        for (const std::string &reader :
+             {tk, std::string("xsel --clipboard --output"), std::string("xclip -selection clipboard -o")}) {
+            const std::string got = readBy(reader);
+            EXPECT_EQ(got.size(), expected.size()) << reader;
+            EXPECT_TRUE(got == expected) << reader << " read " << got.substr(0, 60);
+        }
+    }
+}
+
 // A clear from the server is dated by the new owner's time: one older than our own taking of the clipboard
 // belongs to an ownership before it, and leaves what we serve alone.
 TEST_F(X11SelectionTest, AnOlderClearLeavesTheCopyAlone)
