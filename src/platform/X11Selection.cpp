@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace X11Selection {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto ReadTimeout = std::chrono::seconds(5);
+constexpr auto ReadTimeout = std::chrono::seconds(4); // for an answer, or for the next piece
 constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stopped asking is forgotten
 // Pieces of large data: Tk refuses a property over 400,000 bytes; GTK sends 262,144 at a time.
 constexpr std::size_t MaxPiece = 256 * 1024;
@@ -188,8 +189,11 @@ public:
     // What we serve for `which` as long as we still own it.
     bool offered(Which which, std::string &bytes)
     {
-        std::lock_guard lock(m_mutex);
-        const Offer &offer = m_offers[std::size_t(which)];
+        Offer offer;
+        {
+            std::lock_guard lock(m_mutex); // only for taking a share: the copy may be hundreds of megabytes
+            offer = m_offers[std::size_t(which)];
+        }
         if (!offer.bytes)
             return false;
         bytes.resize(offer.to - offer.from);
@@ -560,12 +564,17 @@ Server *server()
 class Reader
 {
 public:
-    Reader() : m_c(xcb_connect(nullptr, nullptr)) {}
+    explicit Reader(const std::atomic<bool> *stop = nullptr) : m_c(xcb_connect(nullptr, nullptr)), m_stop(stop)
+    {
+    }
     ~Reader() { xcb_disconnect(m_c); }
     bool ok() const { return !xcb_connection_has_error(m_c); }
     xcb_connection_t *connection() const { return m_c; }
+    bool stopped() const { return m_stop && m_stop->load(); }
+    bool timedOut() const { return m_timedOut; }
 
-    // The next event `wanted` accepts, or null when none came in time.
+    // The next event `wanted` accepts, or null when none came in time (then timedOut()) or the read was
+    // stopped.
     template <class Wanted> xcb_generic_event_t *waitFor(Wanted wanted, Clock::time_point deadline)
     {
         xcb_flush(m_c);
@@ -576,15 +585,18 @@ public:
                 std::free(event);
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(m_c))
+            m_timedOut = left.count() <= 0;
+            if (m_timedOut || stopped() || xcb_connection_has_error(m_c))
                 return nullptr;
             pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
-            ::poll(&fd, 1, int(left.count()));
+            ::poll(&fd, 1, int(std::min<long long>(left.count(), 50))); // a stop is seen within 50 ms
         }
     }
 
 private:
     xcb_connection_t *m_c;
+    const std::atomic<bool> *m_stop;
+    bool m_timedOut = false;
 };
 
 // The whole value of `property`, deleting it; its type in `type`.
@@ -680,9 +692,9 @@ xcb_atom_t bestTarget(Reader &reader, xcb_window_t window, const Atoms &atoms, x
 }
 
 // What `which` holds: our own bytes as they are (`ours`), or another owner's text and what kind it is.
-bool readSelection(Server &server, Which which, std::string &out, bool &ours, Got &got)
+bool readSelection(Server &server, Reader &reader, Which which, std::string &out, bool &ours, Got &got,
+                   std::atomic<std::size_t> *progress = nullptr)
 {
-    Reader reader;
     if (!reader.ok())
         return false;
     xcb_connection_t *c = reader.connection();
@@ -739,6 +751,8 @@ bool readSelection(Server &server, Which which, std::string &out, bool &ours, Go
         if (out.size() == before) // the empty piece ends it
             return true;
         got = kind(type);
+        if (progress)
+            progress->store(out.size());
     }
 }
 
@@ -765,6 +779,20 @@ bool owns(Which which)
            ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) == s->window();
 }
 
+namespace {
+
+// Another owner's text, or our own bytes, as the bytes the areas hold.
+std::string asBytes(std::string read, bool ours, Got got)
+{
+    if (ours || got == Got::Bytes)
+        return read;
+    if (got == Got::Latin1)
+        return Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
+    return Utf8Bytes::toBytes(std::move(read));
+}
+
+} // namespace
+
 bool read(Which which, std::string &bytes)
 {
     Server *s = server();
@@ -773,15 +801,63 @@ bool read(Which which, std::string &bytes)
     std::string read;
     bool ours = false;
     Got got = Got::Utf8;
-    if (!readSelection(*s, which, read, ours, got))
+    Reader reader;
+    if (!readSelection(*s, reader, which, read, ours, got))
         return false;
-    if (ours || got == Got::Bytes)
-        bytes = std::move(read);
-    else if (got == Got::Latin1)
-        bytes = Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
-    else
-        bytes = Utf8Bytes::toBytes(std::move(read));
+    bytes = asBytes(std::move(read), ours, got);
     return true;
+}
+
+struct Reading::Shared
+{
+    std::atomic<bool> stop{false};
+    std::atomic<State> state{State::Going};
+    std::atomic<std::size_t> received{0};
+    std::string bytes; // written by the thread before `state` leaves Going
+};
+
+Reading::Reading(Which which) : m_shared(std::make_shared<Shared>())
+{
+    Server *s = server();
+    if (!s) {
+        m_shared->state = State::NoText;
+        return;
+    }
+    m_thread = std::thread([shared = m_shared, s, which] {
+        std::string read;
+        bool ours = false;
+        Got got = Got::Utf8;
+        Reader reader(&shared->stop);
+        const bool ok = readSelection(*s, reader, which, read, ours, got, &shared->received);
+        if (ok)
+            shared->bytes = asBytes(std::move(read), ours, got);
+        shared->state = ok                  ? State::Done
+                        : reader.stopped()  ? State::Stopped
+                        : reader.timedOut() ? State::TimedOut
+                                            : State::NoText;
+    });
+}
+
+Reading::~Reading()
+{
+    m_shared->stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+Reading::State Reading::state() const
+{
+    return m_shared->state;
+}
+
+std::size_t Reading::received() const
+{
+    return m_shared->received;
+}
+
+std::string Reading::take()
+{
+    return state() == State::Done ? std::move(m_shared->bytes) : std::string();
 }
 
 void setChunkSize(std::size_t bytes)
