@@ -29,7 +29,8 @@ since() { calc "$(now) - $1"; }
 until_idle() {
     local start=$1 last= ran quiet=0
     while ((quiet < 10)); do
-        read -r ran _ < "/proc/$app/schedstat"
+        # Every thread's: a paste reads on a thread of its own.
+        ran=$(cat /proc/"$app"/task/*/schedstat 2> /dev/null | awk '{ sum += $1 } END { print sum }')
         if [[ "$ran" == "$last" ]]; then quiet=$((quiet + 1)); else quiet=0; last=$ran; fi
         sleep 0.005
     done

@@ -4,6 +4,7 @@
 #include "ByteMemoAccessible.h"
 #include "ByteText.h"
 #include "CodePage.h"
+#include "Dialogs.h"
 #include "X11Selection.h"
 
 #include <QAccessible>
@@ -73,7 +74,10 @@ ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
     updateMetrics();
 }
 
-ByteMemo::~ByteMemo() = default;
+ByteMemo::~ByteMemo()
+{
+    endPaste();
+}
 
 ByteMemo::ByteString ByteMemo::unstoredHead() const
 {
@@ -368,15 +372,105 @@ void ByteMemo::cut()
 
 void ByteMemo::paste()
 {
-    // An empty or non-text clipboard changes nothing. On X11 the selection module alone reads it: it asks
-    // for the best text the owner has, in whichever type it comes, and gives up once the owner is silent
-    // (Qt's clipboard would ask again for each target it tries).
+    // An empty or non-text clipboard changes nothing. On X11 the selection module alone reads it, in the
+    // background: it asks for the best text the owner has, in whichever type it comes, and gives up once the
+    // owner is silent (Qt's clipboard would ask again for each target it tries, holding up the window).
+    if (onX11()) {
+        startPaste(false, std::size_t(-1));
+        return;
+    }
     ByteString bytes;
-    const bool got = onX11() ? X11Selection::read(X11Selection::Which::Clipboard, bytes)
-                             : ByteClipboard::bytesFromMimeData(
-                                   QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), bytes);
-    if (got)
+    if (ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
+                                         bytes))
         insertTaking(std::move(bytes));
+}
+
+void ByteMemo::startPaste(bool primary, std::size_t at)
+{
+    endPaste(); // a new paste replaces one still waiting
+    m_paste = std::make_unique<PendingPaste>();
+    m_paste->reading = std::make_unique<X11Selection::Reading>(primary ? X11Selection::Which::Primary
+                                                                       : X11Selection::Which::Clipboard);
+    m_paste->at = at;
+    m_paste->waited.start();
+    m_pasteCheck.start(10, this);
+    qApp->installEventFilter(this); // Escape ends the wait wherever the focus is
+}
+
+void ByteMemo::checkPaste()
+{
+    if (!m_paste)
+        return;
+    using State = X11Selection::Reading::State;
+    switch (m_paste->reading->state()) {
+    case State::Going:
+        if (!m_paste->shown && m_paste->waited.elapsed() >= 500) {
+            m_paste->shown = true;
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        }
+        if (m_paste->shown)
+            viewport()->update();
+        return;
+    case State::Done: {
+        ByteString bytes = m_paste->reading->take();
+        const std::size_t at = m_paste->at;
+        endPaste();
+        if (at != std::size_t(-1))
+            moveCaret(std::min(at, byteCount()), false);
+        insertTaking(std::move(bytes));
+        return;
+    }
+    case State::TimedOut:
+        endPaste();
+        Dialogs::current().messageBox(this, ownerSilentMessage());
+        return;
+    case State::NoText:
+    case State::Stopped:
+        endPaste();
+        return;
+    }
+}
+
+void ByteMemo::endPaste()
+{
+    if (!m_paste)
+        return;
+    m_pasteCheck.stop();
+    qApp->removeEventFilter(this);
+    if (m_paste->shown)
+        QGuiApplication::restoreOverrideCursor();
+    m_paste.reset(); // a read still going on stops; what it would bring later is dropped
+    viewport()->update();
+}
+
+bool ByteMemo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_paste && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endPaste();
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// A small note over the area's lower edge while a paste waits: how much came so far, and how to stop.
+void ByteMemo::paintPasteWait(QPainter &painter)
+{
+    const std::size_t received = m_paste->reading->received();
+    const QString note =
+        received == 0 ? QStringLiteral("Waiting for the clipboard... Esc stops")
+                      : QStringLiteral("Pasting %1 MB... Esc stops").arg(double(received) / 1e6, 0, 'f', 1);
+    QFont small = QApplication::font();
+    small.setPixelSize(10);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    QRect box(0, 0, metrics.horizontalAdvance(note) + 8, metrics.height() + 4);
+    box.moveBottomRight(viewport()->rect().bottomRight() - QPoint(2, 2));
+    painter.fillRect(box, palette().color(QPalette::ToolTipBase).darker(110));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(box, Qt::AlignCenter, note);
+    painter.setFont(font());
 }
 
 QMimeData *ByteMemo::exportSelection()
@@ -507,6 +601,8 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     }
     if (m_dropPosition != std::size_t(-1))
         painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), textColor);
+    if (m_paste && m_paste->shown)
+        paintPasteWait(painter);
 }
 
 void ByteMemo::restartBlink()
@@ -529,6 +625,8 @@ void ByteMemo::timerEvent(QTimerEvent *event)
         moveCaret(positionAt(m_dragPoint), true);
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
+    } else if (event->timerId() == m_pasteCheck.timerId()) {
+        checkPaste();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -714,10 +812,10 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     } else if (event->button() == Qt::MiddleButton) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         ByteString bytes;
-        if (onX11()
-                ? X11Selection::read(X11Selection::Which::Primary, bytes)
-                : clipboard->supportsSelection() &&
-                      ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
+        if (onX11()) {
+            startPaste(true, pos);
+        } else if (clipboard->supportsSelection() &&
+                   ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
             moveCaret(pos, false);
             insertTaking(std::move(bytes));
         }

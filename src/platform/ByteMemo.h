@@ -12,9 +12,11 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,9 @@
 
 class QMimeData;
 class QMenu;
+namespace X11Selection {
+class Reading;
+}
 
 class ByteMemo : public QAbstractScrollArea
 {
@@ -93,10 +98,19 @@ public:
     bool isUndoAvailable() const { return m_editor.canUndo(); }
     bool isRedoAvailable() const { return m_editor.canRedo(); }
 
+    // Whether a paste waits for another program's answer; it ends by itself, or with Escape.
+    bool isPasting() const { return m_paste != nullptr; }
+
+    // The message shown when the clipboard's owner gives no answer.
+    static QString ownerSilentMessage() { return QStringLiteral("The clipboard owner does not answer."); }
+
 public slots:
     void selectAll();
     void copy();
     void cut();
+    // Pastes the clipboard at the caret. On X11 another program's text comes in the background: the area
+    // stays usable; after half a second the wait shows (a busy pointer, and how much came so far), Escape
+    // anywhere in the program ends it, and an owner that stops answering ends it with a message.
     void paste();
     void undo();
     void redo();
@@ -108,6 +122,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -129,6 +144,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // A paste from another program's selection: at the caret, or at `at` (a middle click).
+    void startPaste(bool primary, std::size_t at);
+    void checkPaste();
+    void endPaste();
+    void paintPasteWait(QPainter &painter);
     // Typed text: one undo step while typing goes on at the caret.
     void typeText(std::string_view bytes);
     void edited(const ByteEditor::Change &change, bool byUser);
@@ -165,6 +185,15 @@ private:
     QString m_preedit; // text an input method is still composing
     QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
+    struct PendingPaste
+    {
+        std::unique_ptr<X11Selection::Reading> reading;
+        std::size_t at = std::size_t(-1); // where it goes; -1: at the caret when it comes
+        QElapsedTimer waited;
+        bool shown = false; // the wait shows
+    };
+    std::unique_ptr<PendingPaste> m_paste;
+    QBasicTimer m_pasteCheck;
     std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
     std::size_t m_generation = 0;                                  // counts the changes of the content
     struct Exported

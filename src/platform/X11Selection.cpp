@@ -24,7 +24,7 @@ namespace X11Selection {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto ReadTimeout = std::chrono::seconds(4); // for an answer, or for the next piece
+constexpr auto ReadTimeout = std::chrono::seconds(4);      // for an answer, or for the next piece
 constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stopped asking is forgotten
 // Pieces of large data: Tk refuses a property over 400,000 bytes; GTK sends 262,144 at a time.
 constexpr std::size_t MaxPiece = 256 * 1024;
@@ -564,7 +564,8 @@ Server *server()
 class Reader
 {
 public:
-    explicit Reader(const std::atomic<bool> *stop = nullptr) : m_c(xcb_connect(nullptr, nullptr)), m_stop(stop)
+    explicit Reader(const std::atomic<bool> *stop = nullptr)
+        : m_c(xcb_connect(nullptr, nullptr)), m_stop(stop)
     {
     }
     ~Reader() { xcb_disconnect(m_c); }
@@ -601,7 +602,7 @@ private:
 
 // The whole value of `property`, deleting it; its type in `type`.
 bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, std::string &out,
-                  xcb_atom_t &type)
+                  xcb_atom_t &type, std::uint8_t *formatOut = nullptr)
 {
     // In slices that stay in the cache and whose reply buffers the allocator hands out again, all asked
     // for at once; the last one deletes the property.
@@ -619,6 +620,8 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
     const bool ok = append(first);
     const std::uint32_t after = ok ? first->bytes_after : 0;
     const std::uint8_t format = ok ? first->format : 8;
+    if (formatOut)
+        *formatOut = format;
     std::free(first);
     if (!ok)
         return false;
@@ -655,7 +658,8 @@ enum class Got { Bytes, Utf8, Latin1 };
 // Asks the owner of `selection` for `target` into our property and waits for the answer until `deadline`;
 // the type the answer came in (or INCR) in `type`, what came in `out`.
 bool convertAndTake(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb_atom_t selection,
-                    xcb_atom_t target, Clock::time_point deadline, std::string &out, xcb_atom_t &type)
+                    xcb_atom_t target, Clock::time_point deadline, std::string &out, xcb_atom_t &type,
+                    std::uint8_t *format = nullptr)
 {
     xcb_connection_t *c = reader.connection();
     xcb_convert_selection(c, window, selection, target, atoms.property, XCB_CURRENT_TIME);
@@ -669,7 +673,7 @@ bool convertAndTake(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb
         return false;
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property;
     std::free(event);
-    return answered != XCB_ATOM_NONE && takeProperty(c, window, atoms.property, out, type);
+    return answered != XCB_ATOM_NONE && takeProperty(c, window, atoms.property, out, type, format);
 }
 
 // The best text target the owner lists: our bytes, UTF-8 under either name, Latin-1, TEXT. An owner that
@@ -710,9 +714,12 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
     if (target == XCB_ATOM_NONE)
         return false;
     xcb_atom_t type = XCB_ATOM_NONE;
+    std::uint8_t format = 8;
     std::string first;
-    // Deleting the property on reading asks for the first piece.
-    if (!convertAndTake(reader, window, atoms, selection, target, deadline, first, type))
+    // Deleting the property on reading asks for the first piece. Text comes in bytes (format 8), never
+    // in 16- or 32-bit units.
+    if (!convertAndTake(reader, window, atoms, selection, target, deadline, first, type, &format) ||
+        (type != atoms.incr && format != 8))
         return false;
     const auto kind = [&](xcb_atom_t t) {
         return t == atoms.bytes ? Got::Bytes : t == XCB_ATOM_STRING ? Got::Latin1 : Got::Utf8;
@@ -746,7 +753,7 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
             return false;
         std::free(event);
         const std::size_t before = out.size();
-        if (!takeProperty(c, window, atoms.property, out, type))
+        if (!takeProperty(c, window, atoms.property, out, type, &format) || format != 8)
             return false;
         if (out.size() == before) // the empty piece ends it
             return true;

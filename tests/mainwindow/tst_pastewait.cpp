@@ -1,0 +1,156 @@
+// Paste against clipboard owners that do not answer, or answer badly, in a real X server: the window stays
+// usable, the wait shows, Escape stops it, a silent owner ends it with a message, and the input area keeps
+// what it held. The owners are xclip stopped with SIGSTOP and a small program that misbehaves on purpose.
+#include "ByteMemo.h"
+#include "FakeDialogs.h"
+#include "ProgramFolder.h"
+#include "WindowTest.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+class TestPasteWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(dir.isValid());
+        ProgramFolder::setOverride(dir.path());
+    }
+    void cleanupTestCase() { ProgramFolder::setOverride({}); }
+    void init()
+    {
+        dialogs = std::make_unique<FakeDialogs>();
+        QVERIFY(openWindow(w));
+        w->memInput->setText("kept");
+    }
+    void cleanup()
+    {
+        if (owner) {
+            ::kill(pid_t(owner->processId()), SIGCONT);
+            owner->kill();
+            owner->waitForFinished();
+            owner.reset();
+        }
+        QVERIFY(closeWindow(w, dialogs));
+    }
+
+    // xclip owns the clipboard and is stopped: it never answers.
+    void aSilentOwnerNeverHoldsTheWindowAndEndsWithAMessage()
+    {
+        QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "the silent one's text"));
+        stopOwner();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(w->Button3, Qt::LeftButton); // Paste
+        QVERIFY(w->memInput->isPasting());
+        // The window goes on: a key typed meanwhile lands, and the event loop never stalls for long.
+        w->memInput->setFocus();
+        w->memInput->setCaretPosition(4);
+        QTest::keyClicks(w->memInput, "!");
+        QCOMPARE(w->memInput->text(), "kept!");
+        qint64 longestGap = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, gap.restart()); });
+        tick.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000); // the wait shows
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 10000);
+        qInfo("gave up after %lld ms; the event loop's longest stall meanwhile: %lld ms", clock.elapsed(),
+              longestGap);
+        QCOMPARE(dialogs->messages, QStringList{ByteMemo::ownerSilentMessage()});
+        QCOMPARE(w->memInput->text(), "kept!");
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Escape ends the wait at once, wherever the focus is; the answer that comes later changes nothing.
+    void escapeStopsTheWaitAndALateAnswerChangesNothing()
+    {
+        QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "late"));
+        stopOwner();
+        QTest::mouseClick(w->Button3, Qt::LeftButton); // the focus is on the Paste button now
+        QVERIFY(w->memInput->isPasting());
+        QTest::keyClick(w->Button3, Qt::Key_Escape);
+        QVERIFY(!w->memInput->isPasting());
+        ::kill(pid_t(owner->processId()), SIGCONT);
+        QTest::qWait(500);
+        QCOMPARE(w->memInput->text(), "kept");
+        QCOMPARE(dialogs->messages, QStringList{});
+    }
+
+    // Owners that answer badly: each paste ends by itself, or with Escape, and the input keeps its text.
+    void oddOwnersEndCleanly_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("escape"); // the user stops it
+        QTest::newRow("dies in the middle") << "dies" << false;
+        QTest::newRow("text in 32-bit units") << "format32" << false;
+        QTest::newRow("pieces for ever") << "endless" << true;
+    }
+    void oddOwnersEndCleanly()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, escape);
+        QVERIFY(startOwner({QStringLiteral(ODD_OWNER), mode}, {}));
+        QTest::mouseClick(w->Button3, Qt::LeftButton);
+        if (escape) {
+            QTest::qWait(1500);
+            QVERIFY(w->memInput->isPasting());
+            QTest::keyClick(w->Button3, Qt::Key_Escape);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 10000);
+        QCOMPARE(w->memInput->text(), "kept");
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+private:
+    // Starts `command` as the clipboard's owner (with `text` on its input, when given) and waits until it
+    // owns the clipboard.
+    bool startOwner(const QStringList &command, const QString &text)
+    {
+        owner = std::make_unique<QProcess>();
+        owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner->start(command.first(), command.mid(1));
+        if (!owner->waitForStarted())
+            return false;
+        if (!text.isNull()) {
+            owner->write(text.toUtf8());
+            owner->closeWriteChannel();
+        } else if (!owner->waitForReadyRead(5000)) { // "owned"
+            return false;
+        }
+        // Until another program sees it as the owner.
+        for (int k = 0; k < 100; ++k) {
+            QProcess probe;
+            probe.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", "TARGETS"});
+            probe.waitForFinished();
+            if (probe.exitCode() == 0)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+    void stopOwner() { ::kill(pid_t(owner->processId()), SIGSTOP); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<QProcess> owner;
+};
+
+ZERONE_TEST_MAIN(TestPasteWait)
+#include "tst_pastewait.moc"
