@@ -18,7 +18,7 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../scripts/x11.sh"
 app=
 xvfb=
-trap 'kill $app $xvfb 2> /dev/null; pkill -f "xclip -selection clipboard -i" 2> /dev/null; rm -rf "$work"' EXIT
+trap 'kill $app $xvfb 2> /dev/null || true; pkill -f "xclip -selection clipboard -i" 2> /dev/null || true; rm -rf "$work"' EXIT
 start_xvfb 1280x800 "$work/xvfb.log"
 
 now() { date +%s.%N; }

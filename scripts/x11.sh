@@ -26,3 +26,16 @@ wait_for_window() {
     done
     sleep 0.5
 }
+
+# Starts a session bus of its own, in a process group of its own so that what it starts (the accessibility
+# bus) ends with it, and exports DBUS_SESSION_BUS_ADDRESS. Sets `bus` to its process id; `stop_session_bus`
+# ends the group. WORK is a folder for its address and process id.
+start_session_bus() {
+    local work=$1
+    setsid dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
+    bus=$(cat "$work/bus.pid")
+    export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+}
+stop_session_bus() {
+    [[ -n "${bus:-}" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
+}

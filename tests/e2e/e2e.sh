@@ -13,7 +13,7 @@ listener=
 cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     [[ -n "$listener" ]] && kill "$listener" 2> /dev/null || true
-    [[ -n "$bus" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
+    stop_session_bus
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
@@ -231,10 +231,7 @@ roundtrip_in_locale th_TH.UTF-8 CP874 "สวัสดีครับ"
 
 step "with a screen reader listening: Clear, type, Convert, and the program lives on"
 # A session bus of our own; the accessibility bus starts on it when the listener first asks for it.
-# In a process group of its own, so that the accessibility bus it starts ends with it.
-setsid dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
-bus=$(cat "$work/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+start_session_bus "$work"
 "$(dirname "$0")/atspi_listener.py" > "$work/heard" 2> "$work/listener.log" &
 listener=$!
 for _ in $(seq 100); do grep -q '^ready' "$work/heard" && break; sleep 0.1; done

@@ -14,7 +14,7 @@ app=
 cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     [[ -n "$manager" ]] && kill "$manager" 2> /dev/null || true
-    [[ -n "$bus" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
+    stop_session_bus
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     pkill -f "xclip -selection clipboard -i $work" 2> /dev/null || true
     rm -rf "$work"
@@ -87,9 +87,7 @@ for name in ${MANAGERS:-parcellite mate-settings-daemon}; do
         ;;
     mate-settings-daemon)
         # It needs a session bus; its clipboard plugin owns CLIPBOARD_MANAGER.
-        setsid dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
-        bus=$(cat "$work/bus.pid")
-        export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+        start_session_bus "$work"
         mate-settings-daemon > "$work/mate.log" 2>&1 &
         manager=$!
         for _ in $(seq 100); do

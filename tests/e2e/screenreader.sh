@@ -9,16 +9,13 @@ source "$(dirname "$0")/../../scripts/x11.sh"
 xvfb=
 bus=
 cleanup() {
-    [[ -n "$bus" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
+    stop_session_bus
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     if [[ -n "${KEEP:-}" ]]; then echo "work folder: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 start_xvfb 1280x800 "$work/xvfb.log" || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
-# In a process group of its own, so that the accessibility bus and registry it starts end with it.
-setsid dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/bus.address" 4> "$work/bus.pid"
-bus=$(cat "$work/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+start_session_bus "$work" # the accessibility bus and registry start on it and end with it
 # Orca keeps its settings and its own files here, never in the user's home.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/run

@@ -125,6 +125,21 @@ QStringList focusEvents(const std::vector<std::pair<const QObject *, QString>> &
     return events;
 }
 
+// Writes a language file of `content` named `name` into the program's folder and applies it to `window`;
+// false when it could not be written or opened.
+bool applyLanguageFile(TfrmMain &window, const QTemporaryDir &folder, const char *name, const char *content)
+{
+    QFile file(folder.filePath(QLatin1String(name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
+        return false;
+    file.close();
+    const auto language = OpenLanguageFile(QLatin1String(name));
+    if (!language)
+        return false;
+    ApplyLanguage({&window}, *language);
+    return true;
+}
+
 QAccessibleInterface *accessible(QObject *object)
 {
     return QAccessible::queryAccessibleInterface(object);
@@ -245,13 +260,7 @@ private slots:
                  QStringList({"0 - +X\r\nY", "0 -X\r\nY(put your text/binary here)\r\n +", "0 - +A"}));
         QCOMPARE(textChanges("memOutput"), QStringList({"0 - +01000001", "0 -01000001 +", "0 - +01000001"}));
 
-        QFile file(dir.filePath(QStringLiteral("Lines.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[frmMain]\r\nfrmMain.memOutput.lines[0]=Z\r\n");
-        file.close();
-        const auto language = OpenLanguageFile(QStringLiteral("Lines.ini"));
-        QVERIFY(language.has_value());
-        ApplyLanguage({w.get()}, *language);
+        QVERIFY(applyLanguageFile(*w, dir, "Lines.ini", "[frmMain]\r\nfrmMain.memOutput.lines[0]=Z\r\n"));
         QCOMPARE(textChanges("memOutput").last(), QStringLiteral("0 -01000001 +Z"));
         QGuiApplication::clipboard()->clear();
     }
@@ -329,15 +338,11 @@ private slots:
         QVERIFY(link->actionInterface());
         QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
-        QFile file(dir.filePath(QStringLiteral("Names.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
-                   "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
-                   "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n");
-        file.close();
-        const auto language = OpenLanguageFile(QStringLiteral("Names.ini"));
-        QVERIFY(language.has_value());
-        ApplyLanguage({w.get()}, *language);
+        QVERIFY(applyLanguageFile(
+            *w, dir, "Names.ini",
+            "[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
+            "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
+            "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n"));
         QCOMPARE(related(w->cbInput, QAccessible::Label), QStringList{"Art:"});
         QCOMPARE(related(w->cbLang, QAccessible::Label), QStringList{"Sprache:"});
         QCOMPARE(related(w->lblnI, QAccessible::Label), QStringList{"Zeichen:"});
@@ -395,13 +400,9 @@ private slots:
         QTRY_VERIFY(!kind->hasFocus());
         heard().clear();
         kind->setCurrentIndex(1);
-        QFile file(dir.filePath(QStringLiteral("Items.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\nfrmMain.cbInput.items[1]=Binaire\r\n");
-        file.close();
-        const auto language = OpenLanguageFile(QStringLiteral("Items.ini"));
-        QVERIFY(language.has_value());
-        ApplyLanguage({w.get()}, *language);
+        QVERIFY(applyLanguageFile(
+            *w, dir, "Items.ini",
+            "[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\nfrmMain.cbInput.items[1]=Binaire\r\n"));
         QCOMPARE(focusEvents(names).join(QLatin1Char(',')), QString());
     }
 
