@@ -35,16 +35,50 @@ void ByteEditor::store() const
         m_source->read(done, count, chunk);
         bytes->append(chunk, count);
     }
-    m_store = std::move(bytes);
+    newStorage(std::move(bytes));
     m_source = nullptr;
     m_rows.rebind(*m_store); // the same bytes: the rows stay
+}
+
+void ByteEditor::newStorage(std::shared_ptr<ByteString> bytes) const
+{
+    m_store = std::move(bytes);
+    m_readers = std::make_shared<std::atomic<long>>(0);
+}
+
+namespace {
+
+// A reader's hold on the editor's bytes, counted: while one lives, edits go to a copy. Letting go is a
+// release, so that everything the reader did with the bytes comes before the editor's next write to them.
+struct Hold
+{
+    Hold(std::shared_ptr<std::string> held, std::shared_ptr<std::atomic<long>> readers)
+        : bytes(std::move(held)), count(std::move(readers))
+    {
+        count->fetch_add(1, std::memory_order_relaxed);
+    }
+    ~Hold() { count->fetch_sub(1, std::memory_order_release); }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+    std::shared_ptr<std::string> bytes;
+    std::shared_ptr<std::atomic<long>> count;
+};
+
+} // namespace
+
+std::shared_ptr<const ByteEditor::ByteString> ByteEditor::share() const
+{
+    store();
+    const auto hold = std::make_shared<const Hold>(m_store, m_readers);
+    return std::shared_ptr<const ByteString>(hold, hold->bytes.get());
 }
 
 std::shared_ptr<const ByteSource> ByteEditor::source() const
 {
     if (m_source)
         return m_source;
-    return std::make_shared<StoredBytes>(m_store);
+    return std::make_shared<StoredBytes>(share());
 }
 
 ByteEditor::ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
@@ -73,8 +107,8 @@ void ByteEditor::setSource(std::shared_ptr<const ByteSource> source)
 ByteEditor::ByteString &ByteEditor::mutableText()
 {
     store();
-    if (m_store.use_count() > 1) { // someone still reads these bytes: they stay as they are
-        m_store = std::make_shared<ByteString>(*m_store);
+    if (isShared()) { // someone still reads these bytes: they stay as they are
+        newStorage(std::make_shared<ByteString>(*m_store));
         m_rows.rebind(*m_store);
     }
     return *m_store;
@@ -85,10 +119,10 @@ ByteEditor::ByteString ByteEditor::takeText()
     ByteString taken;
     if (m_source) {
         m_source = nullptr;
-        m_store = std::make_shared<ByteString>();
+        newStorage(std::make_shared<ByteString>());
         m_rows.rebind(*m_store);
-    } else if (m_store.use_count() > 1) {
-        m_store = std::make_shared<ByteString>();
+    } else if (isShared()) {
+        newStorage(std::make_shared<ByteString>());
         m_rows.rebind(*m_store);
     } else {
         taken.swap(*m_store);

@@ -9,6 +9,7 @@
 #include "LineReplacement.h"
 #include "RowLayout.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -47,14 +48,13 @@ public:
     ByteString read(std::size_t pos, std::size_t count) const;
     // The bytes, for a reader that may outlive them here (a clipboard serving them): later edits leave
     // what it holds as it is, by editing a copy of their own while it is still held.
-    std::shared_ptr<const ByteString> share() const
-    {
-        store();
-        return m_store;
-    }
+    std::shared_ptr<const ByteString> share() const;
     // The same, without storing bytes that are not stored yet.
     std::shared_ptr<const ByteSource> source() const;
-    bool isShared() const { return m_store.use_count() > 1; }
+    // Whether a reader still holds the bytes. Once this says no, everything every reader did with them
+    // happened before: a reader's letting go is a release, this check an acquire (a shared_ptr's
+    // use_count() is a relaxed read, which orders nothing).
+    bool isShared() const { return m_readers->load(std::memory_order_acquire) > 0; }
     // Whether the content is still only a source, not stored bytes.
     bool isUnstored() const { return m_source != nullptr; }
     const RowLayout &rows() const { return m_rows; }
@@ -143,6 +143,9 @@ private:
     // The content: stored bytes, or (m_source set, m_store empty) a source not stored yet. Storing the
     // bytes of a source changes nothing anyone can see, so const readers may do it.
     mutable std::shared_ptr<ByteString> m_store = std::make_shared<ByteString>();
+    // How many readers hold m_store through share() or source(); new storage comes with a count of its own.
+    mutable std::shared_ptr<std::atomic<long>> m_readers = std::make_shared<std::atomic<long>>(0);
+    void newStorage(std::shared_ptr<ByteString> bytes) const;
     mutable std::shared_ptr<const ByteSource> m_source;
     mutable RowLayout m_rows{*m_store};
     std::size_t m_caret = 0;

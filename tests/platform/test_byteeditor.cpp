@@ -4,10 +4,13 @@
 #include "ByteEditor.h"
 #include "CaseName.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -217,6 +220,31 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
 
 // A paste into an empty area takes over the pasted storage; it is one undo step like any other, and into a
 // text that is not empty it goes in at the selection.
+// A reader on another thread (the X11 clipboard serving another program) holds the bytes and lets go; the
+// editor, seeing nobody holds them any more, edits them in place. Its check must order the reader's last
+// reads before its writes: ThreadSanitizer, in the tsan build, reports a race otherwise.
+TEST(ByteEditor, AReaderOnAnotherThreadLetsGoBeforeAnEditInPlace)
+{
+    ByteEditor editor;
+    editor.setText("0101");
+    std::shared_ptr<const std::string> held = editor.share();
+    ASSERT_TRUE(editor.isShared());
+    const char *storage = held->data();
+    std::atomic<long> ones{0};
+    std::thread reader([&ones, bytes = std::move(held)]() mutable {
+        ones.store(std::count(bytes->begin(), bytes->end(), '1'), std::memory_order_relaxed); // every byte
+        bytes.reset();
+    });
+    while (editor.isShared())
+        std::this_thread::yield();
+    editor.moveCaret(0, false);
+    editor.replaceSelection("1", true); // moves every byte up one
+    EXPECT_EQ(editor.text(), "10101");
+    EXPECT_EQ(editor.text().data(), storage); // in place: nobody held them
+    reader.join();
+    EXPECT_EQ(ones.load(), 2);
+}
+
 TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
 {
     ByteEditor e;
