@@ -25,6 +25,14 @@ QWidget *tied(const QObject *object, const char *property)
 
 using Relations = QList<QPair<QAccessibleInterface *, QAccessible::Relation>>;
 
+// On Linux a list's accessible name is its current item and its label comes through the relation, as Qt and
+// GTK both have it; elsewhere the name is the label's text, as Qt has it there.
+#ifdef Q_OS_UNIX
+constexpr bool NamedByCurrentItem = true;
+#else
+constexpr bool NamedByCurrentItem = false;
+#endif
+
 // The base class's relations without its guesses at labels (Qt names a control inside a group box by the
 // box's title too, which would make "Input text / binary: Kind:" of the Kind list), plus the tied label.
 Relations withTiedLabel(Relations relations, const QObject *control, QAccessible::Relation match)
@@ -65,22 +73,13 @@ public:
     QString text(QAccessible::Text t) const override
     {
         QString text;
-        switch (t) {
-        case QAccessible::Name:
-#ifndef Q_OS_UNIX // elsewhere a list is named by its label; on Linux by its current item
+        if (t == QAccessible::Value || (t == QAccessible::Name && NamedByCurrentItem)) {
+            text = list()->currentText();
+        } else if (t == QAccessible::Name) {
             if (const QLabel *label = TiedLabel(list()))
                 text = LabelShownText(label);
-            break;
-#endif
-            [[fallthrough]];
-        case QAccessible::Value:
-            text = list()->currentText();
-            break;
-        case QAccessible::Accelerator:
+        } else if (t == QAccessible::Accelerator) {
             text = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
-            break;
-        default:
-            break;
         }
         return text.isEmpty() ? QAccessibleWidget::text(t) : text;
     }
@@ -96,10 +95,7 @@ public:
         return withTiedLabel(QAccessibleWidget::relations(match), list(), match);
     }
 
-    QStringList actionNames() const override
-    {
-        return {showMenuAction(), pressAction()};
-    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
     void doAction(const QString &name) override
     {
         if (name != showMenuAction() && name != pressAction())
@@ -109,10 +105,7 @@ public:
         else
             list()->showPopup();
     }
-    QStringList keyBindingsForAction(const QString &) const override
-    {
-        return {};
-    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     // The current item as text, read-only, without a caret or a selection of its own.
     QString text(int startOffset, int endOffset) const override
@@ -123,34 +116,16 @@ public:
             endOffset < 0 ? item.size() : std::clamp<qsizetype>(endOffset, from, item.size());
         return item.mid(from, to - from);
     }
-    int characterCount() const override
-    {
-        return int(list()->currentText().size());
-    }
-    int cursorPosition() const override
-    {
-        return 0;
-    }
+    int characterCount() const override { return int(list()->currentText().size()); }
+    int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    void selection(int, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-    }
-    int selectionCount() const override
-    {
-        return 0;
-    }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override
-    {
-        return {};
-    }
-    int offsetAtPoint(const QPoint &) const override
-    {
-        return -1;
-    }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
@@ -160,10 +135,7 @@ public:
     }
 
 private:
-    QComboBox *list() const
-    {
-        return static_cast<QComboBox *>(widget());
-    }
+    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
 };
 
 // Qt's own label interface, with the ties: "label for" its control, or "labelled by" its caption.
