@@ -247,10 +247,7 @@ private:
         const xcb_atom_t selection = m_atoms->selection(which);
         offer.since = serverTime();
         xcb_set_selection_owner(m_c, m_window, selection, offer.since);
-        xcb_get_selection_owner_reply_t *reply =
-            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, selection), nullptr);
-        const bool owner = reply && reply->owner == m_window;
-        std::free(reply);
+        const bool owner = ownerOf(m_c, selection) == m_window;
         std::lock_guard lock(m_mutex);
         m_offers[std::size_t(which)] = owner ? std::move(offer) : Offer{};
     }
