@@ -39,3 +39,18 @@ start_session_bus() {
 stop_session_bus() {
     [[ -n "${bus:-}" ]] && kill -- "-$(ps -o pgid= "$bus" | tr -d ' ')" 2> /dev/null || true
 }
+
+# Prints the window that owns the X selection NAME (for example CLIPBOARD_MANAGER), 0x0 when none does.
+selection_owner() {
+    /usr/bin/python3 - "$1" << 'PYTHON'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XGetSelectionOwner.restype = ctypes.c_ulong
+display = x11.XOpenDisplay(None)
+print(hex(x11.XGetSelectionOwner(display, x11.XInternAtom(display, sys.argv[1].encode(), 0))) if display else "0x0")
+PYTHON
+}

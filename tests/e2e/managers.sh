@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# A copy outlives the program under the desktops' clipboard managers, as a GTK or Qt program's does: with
-# parcellite, and with MATE's settings daemon (the same clipboard code as GNOME's), the real program copies
-# digits in a private Xvfb, closes with Alt+C, and xclip then reads exactly those digits.
-# Usage: managers.sh PATH_TO_ZERONE
+# A copy outlives the program under the desktops' clipboard managers wherever a GTK or Qt program's copy does.
+# In a private Xvfb, with each manager running in turn (parcellite, MATE's settings daemon, which has GNOME's
+# clipboard code, and Xfce's clipman), a GTK 3 program, a plain Qt 6 program and the real Zerone each copy the
+# same digits and end (Zerone closed with Alt+C); xclip and xsel then read the clipboard. The table of what
+# survived is printed; the test fails where another program's copy survived and Zerone's did not, or where
+# Zerone's short copy did not.
+# Usage: managers.sh PATH_TO_ZERONE PATH_TO_QT_COPY
 set -euo pipefail
 zerone=$1
+qt_copy=$2
+gtk_copy=$(dirname "$0")/gtk_copy.py
 work=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/x11.sh"
 xvfb=
@@ -32,75 +37,129 @@ chmod 700 "$XDG_RUNTIME_DIR"
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
 paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256); input_area=(124 139); copy_btn=(333 258)
 
-# Copies the digits of TEXT (given to the program through the clipboard, or typed when short) and closes the
-# program; prints what xclip reads from the clipboard afterwards.
-copy_and_close() {
-    local text=$1
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits up to 15 s for the program PID to end; false when it did not. Sets `took` to the milliseconds since
+# START (from now_ms).
+wait_for_end() {
+    local pid=$1 start=$2
+    for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2> /dev/null && return 1
+    took=$(($(now_ms) - start))
+}
+
+# Zerone converts the text of FILE and copies the digits, then closes with Alt+C. The text comes from xclip,
+# which keeps the clipboard until Zerone's copy takes it (as when a user copies from a program still open).
+zerone_copies() {
+    local file=$1 start
     "$zerone" >> "$work/zerone.log" 2>&1 &
     app=$!
     wait_for_window
     [[ -n "$win" ]] || fail "no window"
     xdotool windowfocus --sync "$win"
     click "${clear_btn[@]}"
-    if (( ${#text} <= 8 )); then
-        click "${input_area[@]}"
-        xdotool type --delay 50 "$text"
-    else
-        printf '%s' "$text" > "$work/text"
-        xclip -selection clipboard -i "$work/text" > /dev/null 2>&1
-        sleep 0.3
-        click "${paste_btn[@]}"
-        pkill -f "xclip -selection clipboard -i $work/text" || true
-    fi
+    xclip -selection clipboard -i "$file" > /dev/null 2>&1
+    sleep 0.3
+    click "${paste_btn[@]}"
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
     click "${input_area[@]}"
+    start=$(now_ms)
     xdotool key alt+c
-    for _ in $(seq 150); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2> /dev/null && fail "the program did not end"
-    wait "$app" || fail "the program's exit status: $?"
+    wait_for_end "$app" "$start" || fail "Zerone did not end"
+    wait "$app" || fail "Zerone's exit status: $?"
     app=
-    sleep 1
-    timeout 20 xclip -selection clipboard -o 2> /dev/null || true
 }
 
-# Checks that a short copy and one of LONG characters (eight digits each) outlive the program.
-check_manager() {
-    local name=$1 length=$2 long digits got
-    echo "-- $name" >&2
-    got=$(copy_and_close Hi)
-    [[ "$got" == "0100100001101001" ]] || fail "$name: after the end the clipboard holds '${got:0:80}'"
-    long=$(head -c "$length" /dev/zero | tr '\0' 'A')
-    digits=$(printf '%s' "$long" | basenc --base2msbf -w0)
-    got=$(copy_and_close "$long")
-    [[ "$got" == "$digits" ]] || fail "$name: after the end of a copy of ${#digits} digits the clipboard holds ${#got}"
+# Another program copies the digits of FILE and ends a second later.
+other_copies() {
+    local program=$1 file=$2 start
+    "$program" "$file" 1000 >> "$work/others.log" 2>&1 &
+    app=$!
+    start=$(($(now_ms) + 1000))
+    sleep 1
+    wait_for_end "$app" "$start" || fail "$program did not end"
+    wait "$app" || true
+    app=
+}
+
+# Whether READER (xclip or xsel) reads exactly the digits in FILE from the clipboard.
+reads() {
+    local reader=$1 file=$2
+    case $reader in
+    xclip) timeout 20 xclip -selection clipboard -o > "$work/got" 2> /dev/null || true ;;
+    xsel) timeout 20 xsel --clipboard --output > "$work/got" 2> /dev/null || true ;;
+    esac
+    cmp -s "$work/got" "$file"
 }
 
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
-
-for name in ${MANAGERS:-parcellite mate-settings-daemon}; do
+printf '%-22s %9s  %-8s %-6s %-6s %s\n' manager digits program xclip xsel "ms to end" | tee "$work/table"
+# Starts the clipboard manager NAME and waits until it owns CLIPBOARD_MANAGER; sets `manager`. (CopyQ is not
+# among them: it keeps no program's copy at exit, GTK's and Qt's included.)
+start_manager() {
+    local name=$1
     case $name in
-    parcellite)
-        parcellite -n > "$work/parcellite.log" 2>&1 &
-        manager=$!
-        sleep 2
-        ;;
-    mate-settings-daemon)
-        # It needs a session bus; its clipboard plugin owns CLIPBOARD_MANAGER.
+    parcellite) parcellite -n > "$work/manager.log" 2>&1 & ;;
+    mate-settings-daemon) # its clipboard plugin owns CLIPBOARD_MANAGER; it needs a session bus
         start_session_bus "$work"
-        mate-settings-daemon > "$work/mate.log" 2>&1 &
-        manager=$!
-        for _ in $(seq 100); do
-            timeout 2 xclip -selection CLIPBOARD_MANAGER -o -t TARGETS 2>&1 | grep -q 'not available' && break
-            sleep 0.1
-        done
+        mate-settings-daemon > "$work/manager.log" 2>&1 &
         ;;
+    xfce4-clipman)
+        start_session_bus "$work"
+        xfce4-clipman > "$work/manager.log" 2>&1 &
+        ;;
+    *) fail "no such manager: $name" ;;
     esac
-    # MATE's manager keeps no copy that comes in pieces, a GTK program's neither (over 262,144 bytes):
-    # the long copy stays under that there.
-    [[ $name == parcellite ]] && length=100000 || length=25000
-    check_manager "$name" "$length"
-    kill "$manager"
+    manager=$!
+    for _ in $(seq 50); do
+        [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && break
+        sleep 0.1
+    done
+    sleep 1
+}
+stop_manager() {
+    kill "$manager" 2> /dev/null || true
+    wait "$manager" 2> /dev/null || true
     manager=
+    stop_session_bus
+    bus=
+}
+
+for name in ${MANAGERS:-parcellite mate-settings-daemon xfce4-clipman}; do
+    # Two characters, 25,000 (200,000 digits: one piece) and 100,000 (800,000 digits: in pieces), each under
+    # a manager of its own: Xfce's ends after a few large copies.
+    for length in 2 25000 100000; do
+        start_manager "$name"
+        tr -dc 'A-Za-z0-9 ' < /dev/urandom | head -c "$length" > "$work/text" || true
+        basenc --base2msbf -w0 < "$work/text" > "$work/digits"
+        others_kept=()
+        for program in gtk qt zerone; do
+            case $program in
+            gtk) other_copies "$gtk_copy" "$work/digits" ;;
+            qt) other_copies "$qt_copy" "$work/digits" ;;
+            zerone) zerone_copies "$work/text" ;;
+            esac
+            sleep 1
+            row=()
+            for reader in xclip xsel; do
+                if reads "$reader" "$work/digits"; then row+=(kept); else row+=(lost); fi
+            done
+            printf '%-22s %9s  %-8s %-6s %-6s %s\n' "$name" "$(stat -c %s "$work/digits")" "$program" \
+                "${row[@]}" "$took" | tee -a "$work/table"
+            kill -0 "$manager" 2> /dev/null || fail "$name ended during the copy of $program"
+            if [[ $program != zerone ]]; then
+                others_kept+=("${row[@]}")
+                continue
+            fi
+            for k in 0 1; do
+                if [[ ${row[k]} == lost ]] &&
+                    { [[ ${others_kept[k]} == kept ]] || [[ ${others_kept[k + 2]} == kept ]] || ((length == 2)); }; then
+                    fail "$name: Zerone's copy of $length characters is lost where the others' is not"
+                fi
+            done
+        done
+        stop_manager
+    done
 done
-echo "clipboard managers: the copy outlived the program"
+echo "clipboard managers: Zerone's copy outlived the program wherever another program's did"

@@ -92,6 +92,25 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
+    // An owner that answers late: the wait shows, then the text lands at the caret, where the user left it
+    // meanwhile.
+    void aLateAnswerLandsAtTheCaret()
+    {
+        QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, " late"));
+        stopOwner();
+        w->memInput->setFocus();
+        w->memInput->setCaretPosition(0);
+        QTest::keyClick(w->memInput, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(w->memInput->isPasting());
+        QTest::keyClick(w->memInput, Qt::Key_End);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000);
+        ::kill(pid_t(owner->processId()), SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 5000);
+        QCOMPARE(w->memInput->text(), "kept late");
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(dialogs->messages, QStringList{});
+    }
+
     // Owners that answer badly: each paste ends by itself, or with Escape, and the input keeps its text.
     void oddOwnersEndCleanly_data()
     {

@@ -4,10 +4,12 @@
 #include "CodePage.h"
 #include "X11Selection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <poll.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -629,21 +631,110 @@ INSTANTIATE_TEST_SUITE_P(
                              "a\r\n\x80\n"}),
     CaseName());
 
-// When the program ends while it owns the clipboard, a clipboard manager (if the desktop has one) gets the
-// chance to keep the text, as with every toolkit's programs: here the test is the manager.
-TEST_F(X11SelectionTest, AClipboardManagerKeepsTheTextWhenTheProgramEnds)
+// A clipboard manager, as the test sees it: owns CLIPBOARD_MANAGER and fetches the clipboard when asked.
+class StandInManager
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t manager = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, manager, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t managerAtom = intern(c, "CLIPBOARD_MANAGER"), saveTargets = intern(c, "SAVE_TARGETS");
-    const xcb_atom_t clipboard = intern(c, "CLIPBOARD"), saved = intern(c, "SAVED");
-    xcb_set_selection_owner(c, manager, managerAtom, XCB_CURRENT_TIME);
-    xcb_flush(c);
+public:
+    StandInManager() : c(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, window, intern(c, "CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    ~StandInManager() { xcb_disconnect(c); }
 
+    // The next event of `type`, waiting until `deadline`; null when none came.
+    xcb_generic_event_t *next(int type, std::chrono::steady_clock::time_point deadline)
+    {
+        xcb_flush(c);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+                if ((e->response_type & 0x7F) == type)
+                    return e;
+                std::free(e);
+            }
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&fd, 1, 20);
+        }
+        return nullptr;
+    }
+    // The value of `property` on `of` (by default our own window), deleted once read.
+    std::string take(xcb_atom_t property, xcb_window_t of = XCB_WINDOW_NONE)
+    {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c,
+            xcb_get_property(c, of == XCB_WINDOW_NONE, of == XCB_WINDOW_NONE ? window : of, property,
+                             XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+            nullptr);
+        std::string value = r ? std::string(static_cast<const char *>(xcb_get_property_value(r)),
+                                            std::size_t(xcb_get_property_value_length(r)))
+                              : std::string();
+        std::free(r);
+        return value;
+    }
+    // Asks the clipboard's owner for `target` into `property`; the value, or "refused".
+    std::string fetch(xcb_atom_t target, xcb_atom_t property)
+    {
+        xcb_convert_selection(c, window, intern(c, "CLIPBOARD"), target, property, XCB_CURRENT_TIME);
+        xcb_generic_event_t *e =
+            next(XCB_SELECTION_NOTIFY, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        const bool answered =
+            e && reinterpret_cast<xcb_selection_notify_event_t *>(e)->property != XCB_ATOM_NONE;
+        std::free(e);
+        return answered ? take(property) : "refused";
+    }
+    void tellDone(const xcb_selection_request_event_t &request)
+    {
+        xcb_selection_notify_event_t done{};
+        done.response_type = XCB_SELECTION_NOTIFY;
+        done.requestor = request.requestor;
+        done.selection = request.selection;
+        done.target = request.target;
+        done.property = request.property;
+        done.time = request.time;
+        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&done));
+        xcb_flush(c);
+    }
+
+    xcb_connection_t *c;
+    xcb_window_t window;
+};
+
+// How the desktops' managers fetch the text from a program that hands it over at its end.
+enum class Manner {
+    OneTarget,   // one UTF-8 request, then "done"
+    OneMultiple, // MATE's and GNOME's: every target the program names, in one MULTIPLE, then "done"
+    EachTarget,  // Xfce's: TARGETS, then each target in turn, and never a word back
+};
+
+struct HandOverCase
+{
+    const char *name;
+    Manner manner;
+};
+
+void PrintTo(const HandOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HandOver : public X11SelectionTest, public testing::WithParamInterface<HandOverCase>
+{
+};
+
+// When the program ends while it owns the clipboard, a clipboard manager (if the desktop has one) gets the
+// chance to keep the text, as with every toolkit's programs, whichever way it asks; one that never says it is
+// done keeps the program only a short while after its last request.
+TEST_P(HandOver, AClipboardManagerKeepsTheTextWhenTheProgramEnds)
+{
+    using Clock = std::chrono::steady_clock;
+    StandInManager manager;
+    xcb_connection_t *c = manager.c;
+    const std::string text = "kept after the end";
     FILE *child = popen(X11SELECTION_CHILD " 'kept after the end' > /dev/null", "w");
     ASSERT_NE(child, nullptr);
     for (int k = 0; k < 100 && X11Selection::owns(Which::Clipboard); ++k)
@@ -652,59 +743,63 @@ TEST_F(X11SelectionTest, AClipboardManagerKeepsTheTextWhenTheProgramEnds)
     std::fputs("end\n", child); // the child ends now
     std::fflush(child);
 
-    std::string kept;
-    bool asked = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline && kept.empty()) {
-        xcb_generic_event_t *e = xcb_poll_for_event(c);
-        if (!e) {
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&fd, 1, 50);
-            continue;
+    xcb_generic_event_t *e = manager.next(XCB_SELECTION_REQUEST, Clock::now() + std::chrono::seconds(5));
+    ASSERT_NE(e, nullptr) << "the program did not hand the clipboard over";
+    const auto request = *reinterpret_cast<xcb_selection_request_event_t *>(e);
+    std::free(e);
+    EXPECT_EQ(request.target, intern(c, "SAVE_TARGETS"));
+    // What the program asks to keep: its text targets, our own bytes among them.
+    const std::vector<std::string> named = atomNames(c, manager.take(request.property, request.requestor));
+    const std::vector<std::string> textTargets{"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT",
+                                               "text/plain"};
+    for (const std::string &target : textTargets)
+        EXPECT_NE(std::find(named.begin(), named.end(), target), named.end()) << target;
+
+    std::map<std::string, std::string> kept;
+    switch (GetParam().manner) {
+    case Manner::OneTarget:
+        kept["UTF8_STRING"] = manager.fetch(intern(c, "UTF8_STRING"), intern(c, "SAVED"));
+        manager.tellDone(request);
+        break;
+    case Manner::OneMultiple: {
+        std::vector<xcb_atom_t> pairs;
+        for (std::size_t k = 0; k < named.size(); ++k) {
+            pairs.push_back(intern(c, named[k].c_str()));
+            pairs.push_back(intern(c, ("SAVED_" + std::to_string(k)).c_str()));
         }
-        const int type = e->response_type & 0x7F;
-        if (type == XCB_SELECTION_REQUEST) {
-            const auto request = *reinterpret_cast<xcb_selection_request_event_t *>(e);
-            if (request.target == saveTargets) { // fetch the text, then tell the program it is kept
-                asked = true;
-                xcb_convert_selection(c, manager, clipboard, intern(c, "UTF8_STRING"), saved,
-                                      XCB_CURRENT_TIME);
-                xcb_flush(c);
-                xcb_generic_event_t *n = nullptr;
-                while (std::chrono::steady_clock::now() < deadline) {
-                    n = xcb_poll_for_event(c);
-                    if (n && (n->response_type & 0x7F) == XCB_SELECTION_NOTIFY)
-                        break;
-                    std::free(n);
-                    n = nullptr;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
-                std::free(n);
-                xcb_get_property_reply_t *r = xcb_get_property_reply(
-                    c, xcb_get_property(c, 1, manager, saved, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-                if (r)
-                    kept.assign(static_cast<const char *>(xcb_get_property_value(r)),
-                                std::size_t(xcb_get_property_value_length(r)));
-                std::free(r);
-                xcb_selection_notify_event_t done{};
-                done.response_type = XCB_SELECTION_NOTIFY;
-                done.requestor = request.requestor;
-                done.selection = request.selection;
-                done.target = request.target;
-                done.property = request.property;
-                done.time = request.time;
-                xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char *>(&done));
-                xcb_flush(c);
-            }
-        }
-        std::free(e);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, manager.window, intern(c, "SAVED_PAIRS"),
+                            intern(c, "ATOM_PAIR"), 32, std::uint32_t(pairs.size()), pairs.data());
+        EXPECT_NE(manager.fetch(intern(c, "MULTIPLE"), intern(c, "SAVED_PAIRS")), "refused");
+        for (std::size_t k = 0; k < named.size(); ++k)
+            kept[named[k]] = manager.take(pairs[2 * k + 1]);
+        manager.tellDone(request);
+        break;
     }
+    case Manner::EachTarget:
+        for (const std::string &target :
+             atomNames(c, manager.fetch(intern(c, "TARGETS"), intern(c, "SAVED"))))
+            if (target != "TARGETS" && target != "MULTIPLE")
+                kept[target] = manager.fetch(intern(c, target.c_str()), intern(c, "SAVED"));
+        break;
+    }
+    const auto lastAsked = Clock::now();
     const int status = pclose(child);
-    xcb_disconnect(c);
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(kept, "kept after the end");
+    const auto waited = Clock::now() - lastAsked;
     EXPECT_EQ(status, 0);
+    EXPECT_LT(waited, std::chrono::seconds(4)) << "the program waited for a manager that had finished";
+    EXPECT_EQ(kept["UTF8_STRING"], text);
+    if (GetParam().manner != Manner::OneTarget) {
+        for (const std::string &target : textTargets)
+            EXPECT_EQ(kept[target], text) << target;
+        EXPECT_EQ(kept["application/x-zerone-bytes"], text);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, HandOver,
+                         testing::Values(HandOverCase{"one_utf8_request", Manner::OneTarget},
+                                         HandOverCase{"one_multiple_as_mate_and_gnome", Manner::OneMultiple},
+                                         HandOverCase{"each_target_and_no_answer_as_xfce",
+                                                      Manner::EachTarget}),
+                         CaseName());
 
 } // namespace
