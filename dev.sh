@@ -4,6 +4,8 @@
 #   ./dev.sh test    build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   ./dev.sh bench   build the optimised program and run the benchmarks
 #   ./dev.sh package build the Debian package with dpkg-buildpackage (build/deb/zerone_*.deb)
+#   ./dev.sh windows build for 64-bit Windows (Qt for Windows is built once, the first time), run the tests
+#                    under Wine, and leave the zip and the installer in build/windows/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,12 +28,20 @@ package)
     bash scripts/install-deps.sh
     scripts/build-deb.sh build/deb
     ;;
+windows)
+    bash scripts/install-deps.sh --windows
+    ZERONE_QT_WINDOWS=$(bash scripts/build-qt-windows.sh)
+    export ZERONE_QT_WINDOWS
+    cmake --preset windows > /dev/null
+    cmake --build --preset windows
+    ctest --preset windows
+    ;;
 bench)
     build release
     for script in bench/*.sh; do bash "$script"; done
     ;;
 *)
-    echo "usage: $0 run|test|bench|package" >&2
+    echo "usage: $0 run|test|bench|package|windows" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Zerone needs to build, run, test and package.
+# Installs every Debian package Zerone needs to build, run, test and package; with --windows, also what the
+# Windows build needs (the MinGW-w64 cross compiler, Wine to run its tests, NSIS for the installer).
 # Does nothing (quickly) when everything is already installed.
 set -euo pipefail
 
@@ -13,6 +14,9 @@ packages=(
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
   desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )
+if [[ "${1:-}" == --windows ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,9 +16,11 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <charconv>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -122,6 +124,14 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name)
     const auto cannotOpen = [&] {
         return LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
     };
+    QFile file;
+    QByteArray bytes;
+#ifdef Q_OS_WIN
+    // A folder on Windows holds no pipes or devices: a name that is not a file is refused.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw cannotOpen();
+    bytes = file.readAll();
+#else
     // Only a regular file is read: a pipe would wait for a writer and a device could read without end.
     // Opened without waiting, then checked for what it really is.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -133,12 +143,11 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name)
             ::close(fd);
         throw cannotOpen();
     }
-    QFile file;
-    QByteArray bytes;
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         bytes = file.readAll();
     else
         ::close(fd);
+#endif
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw cannotOpen();
     return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), LocaleFold);

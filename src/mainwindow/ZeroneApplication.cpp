@@ -8,12 +8,38 @@
 #include <QTranslator>
 #include <exception>
 #include <new>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The system's 8-bit character set. On Windows it is the ANSI code page; when that is UTF-8 (which Windows 10
+// and later can set for every program), the user's locale still names its traditional one. Elsewhere the
+// locale's name alone decides: Qt falls back to C.UTF-8 quietly when a locale is not installed, and the set
+// must not depend on that.
+CodePage::Set systemSet()
+{
+#ifdef Q_OS_WIN
+    unsigned codePage = GetACP();
+    if (codePage == CP_UTF8) {
+        DWORD localeCodePage = 0;
+        if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                            reinterpret_cast<LPWSTR>(&localeCodePage),
+                            sizeof localeCodePage / sizeof(WCHAR)) > 0)
+            codePage = localeCodePage;
+    }
+    return CodePage::setForCodePage(codePage);
+#else
+    return CodePage::setForLocale(CodePage::localeFromEnvironment());
+#endif
+}
+
+} // namespace
 
 ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // The system's 8-bit code page, from the locale's name alone: Qt falls back to C.UTF-8 quietly when a
-    // locale is not installed, and the set must not depend on that.
-    CodePage::select(CodePage::setForLocale(CodePage::localeFromEnvironment()));
+    CodePage::select(systemSet());
     setApplicationName(QString::fromLatin1(Dialogs::Title));
     setDesktopFileName(QStringLiteral("org.example.Zerone")); // Wayland matches the window to its menu entry
     // The system's own dialogs and menus in the system's language, as Qt translates them; the window's own

@@ -116,6 +116,25 @@ Set setForLocale(std::string_view locale)
     return Set::Windows1252;
 }
 
+Set setForCodePage(unsigned codePage)
+{
+    switch (codePage) {
+    case 874:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
+        return Set(codePage);
+    default:
+        return Set::Windows1252;
+    }
+}
+
 std::string localeFromEnvironment()
 {
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})

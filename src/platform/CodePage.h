@@ -28,6 +28,9 @@ enum class Set : std::uint16_t {
 // system has that locale installed. "C", "POSIX", an empty name and every language without a set of its own
 // (those whose system code page is multi-byte among them) give Windows-1252.
 Set setForLocale(std::string_view locale);
+// The set of a Windows ANSI code page: that code page when it is one of the sets, else Windows-1252 (as for
+// 65001, UTF-8, and the double-byte pages of Chinese, Japanese and Korean).
+Set setForCodePage(unsigned codePage);
 // The locale name in force: the first of LC_ALL, LC_CTYPE and LANG that is set and not empty, else "".
 std::string localeFromEnvironment();
 // "Windows-1251", "Windows-874", ...

@@ -5,9 +5,11 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -58,6 +60,7 @@ private:
     std::string_view m_bytes;
 };
 
+#ifndef Q_OS_WIN
 // A device, pipe or socket is written as it is, never replaced: opened without waiting for a reader (a pipe
 // nobody reads cannot be opened), then written to the end.
 void writeInPlace(const QString &path, const QByteArray &native, const ByteSource &bytes)
@@ -87,6 +90,7 @@ void writeInPlace(const QString &path, const QByteArray &native, const ByteSourc
     if (::close(fd) != 0 && errno != EINTR)
         throw SaveError("Stream write error");
 }
+#endif
 
 } // namespace
 
@@ -97,12 +101,14 @@ void SaveBytes(const QString &path, std::string_view bytes)
 
 void SaveBytes(const QString &path, const ByteSource &bytes)
 {
+#ifndef Q_OS_WIN // Windows keeps no devices, pipes or sockets among files
     const QByteArray native = QFile::encodeName(path);
     struct stat st
     {
     };
     if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return writeInPlace(path, native, bytes);
+#endif
 
     QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;

@@ -53,6 +53,18 @@ std::string bytesOf(char32_t c)
 
 } // namespace
 
+// Windows names its set by number: each of the ten is itself, anything else (UTF-8, the double-byte pages,
+// OEM pages) is Windows-1252.
+TEST(CodePage, WindowsCodePageNumberIsTheSet)
+{
+    for (const Set set :
+         {Set::Windows874, Set::Windows1250, Set::Windows1251, Set::Windows1252, Set::Windows1253,
+          Set::Windows1254, Set::Windows1255, Set::Windows1256, Set::Windows1257, Set::Windows1258})
+        EXPECT_EQ(CodePage::setForCodePage(unsigned(set)), set) << unsigned(set);
+    for (const unsigned other : {0u, 437u, 850u, 932u, 936u, 949u, 950u, 1200u, 1249u, 1259u, 65001u})
+        EXPECT_EQ(CodePage::setForCodePage(other), Set::Windows1252) << other;
+}
+
 struct LocaleCase
 {
     const char *locale;

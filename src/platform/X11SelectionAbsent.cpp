@@ -1,0 +1,49 @@
+// Where the program is built without X11 (Windows): there is never an X server, so the text areas use their
+// toolkit's clipboard.
+#include "X11Selection.h"
+
+namespace X11Selection {
+
+struct Reading::Shared
+{
+};
+
+bool available()
+{
+    return false;
+}
+
+void own(Which, std::shared_ptr<const ByteSource>, std::size_t, std::size_t) {}
+
+bool owns(Which)
+{
+    return false;
+}
+
+bool read(Which, std::string &)
+{
+    return false;
+}
+
+Reading::Reading(Which) {}
+
+Reading::~Reading() = default;
+
+Reading::State Reading::state() const
+{
+    return State::NoText;
+}
+
+std::size_t Reading::received() const
+{
+    return 0;
+}
+
+std::string Reading::take()
+{
+    return {};
+}
+
+void setChunkSize(std::size_t) {}
+
+} // namespace X11Selection
