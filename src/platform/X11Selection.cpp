@@ -83,12 +83,21 @@ xcb_window_t makeWindow(xcb_connection_t *c)
     return window;
 }
 
+// The UTF-8 text of an offer that is not plain ASCII, made the first time a reader asks for text and then
+// shared by every reader and target (a manager's MULTIPLE asks for the same text under four names). Only
+// the serving thread touches it.
+struct MadeText
+{
+    std::shared_ptr<const ByteSource> utf8;
+};
+
 // What one selection serves.
 struct Offer
 {
     std::shared_ptr<const ByteSource> bytes;
     std::size_t from = 0, to = 0;
     xcb_timestamp_t since = XCB_CURRENT_TIME; // the server time we took the selection at
+    std::shared_ptr<MadeText> text = std::make_shared<MadeText>();
 };
 
 // Data going to one reader in pieces; it holds what it sends. Stored bytes go out from their storage,
@@ -456,13 +465,21 @@ private:
                           Clock::now(),
                           {}};
         if (target != a.bytes && !plainText(*offer.bytes, offer.from, offer.to)) {
-            std::string bytes(transfer.size, '\0');
-            offer.bytes->read(offer.from, transfer.size, bytes.data());
-            std::string text = Utf8Bytes::fromBytes(bytes);
-            if (latin1 && !Utf8Bytes::toLatin1(text))
-                return false; // a character that Latin-1 lacks: the reader asks for UTF-8 instead
-            transfer.source =
-                std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(text)));
+            std::shared_ptr<const ByteSource> &utf8 = offer.text->utf8;
+            if (!utf8) {
+                std::string bytes(transfer.size, '\0');
+                offer.bytes->read(offer.from, transfer.size, bytes.data());
+                utf8 = std::make_shared<StoredBytes>(
+                    std::make_shared<const std::string>(Utf8Bytes::fromBytes(bytes)));
+            }
+            transfer.source = utf8;
+            if (latin1) {
+                std::string text(utf8->stored(), utf8->size());
+                if (!Utf8Bytes::toLatin1(text))
+                    return false; // a character that Latin-1 lacks: the reader asks for UTF-8 instead
+                transfer.source =
+                    std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(text)));
+            }
             transfer.from = 0;
             transfer.size = transfer.source->size();
         }
