@@ -5,11 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
-// A folder with one entry of each kind: no mark, hidden, read-only, a pipe (a system file), a folder.
+// A folder with one entry of each kind: no mark, hidden, read-only, a pipe (a system file; not on Windows,
+// whose folders hold none), a folder.
 class Folder
 {
 public:
@@ -20,10 +25,18 @@ public:
             f.open(QIODevice::WriteOnly);
         }
         QFile::setPermissions(m_dir.filePath(QStringLiteral("readonly.ini")), QFileDevice::ReadOwner);
+#ifdef Q_OS_WIN
+        const QString hidden = QDir::toNativeSeparators(m_dir.filePath(QStringLiteral(".hidden.ini")));
+        SetFileAttributesW(reinterpret_cast<const wchar_t *>(hidden.utf16()), FILE_ATTRIBUTE_HIDDEN);
+#else
         ::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe.ini"))).constData(), 0644);
+#endif
         QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini"));
     }
-    QString path() const { return m_dir.path(); }
+    QString path() const
+    {
+        return m_dir.path();
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -55,6 +68,9 @@ TEST_P(Attributes, AcceptFilesWhoseMarksAreAllInTheMask)
         names << QFileInfo(path).fileName();
     names.sort();
     QStringList expected = GetParam().listed;
+#ifdef Q_OS_WIN
+    expected.removeAll(QStringLiteral("pipe.ini"));
+#endif
     expected.sort();
     EXPECT_EQ(names, expected) << GetParam().what;
 }

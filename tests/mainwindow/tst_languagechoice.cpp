@@ -23,7 +23,9 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -197,6 +199,19 @@ private slots:
         QTRY_COMPARE(w->Button1->text(), first == "A" ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
     }
 
+    // A language file's name may hold any character the file system allows: it is listed and read as it is.
+    void namesInEveryScriptAreListedAndRead()
+    {
+        const QString name = QStringLiteral("Ελληνικά Русский 日本語 (ä+ö);#1");
+        writeFile(dir->filePath(name + ".ini"), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
+        QVERIFY(start());
+        QVERIFY(items(w->cbLang).contains(name));
+        choose(name);
+        QTRY_COMPARE(w->windowTitle(), QStringLiteral("applied"));
+        QCOMPARE(w->currentLanguage(), name);
+        QVERIFY(dialogs->errors.isEmpty());
+    }
+
     void replacingTheChoosersOwnItemLeavesNoSelection()
     {
         writeFile(dir->filePath("Mine.ini"), "[frmMain]\r\nfrmMain.cbLang.items[0]=Meins\r\n");
@@ -260,12 +275,17 @@ private slots:
     }
     void fileThatCannotBeReadShowsTheErrorBox()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows folders hold no pipes, and links to devices need rights a user lacks");
+#endif
         QFETCH(QString, kind);
         const QString path = dir->filePath("Broken.ini");
+#ifndef Q_OS_WIN
         if (kind == "pipe")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         else
             QVERIFY(QFile::link(kind == "zero" ? "/dev/zero" : "/proc/self/mem", path));
+#endif
         QVERIFY(start());
         choose("Broken");
         QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
@@ -334,7 +354,10 @@ private slots:
     }
 
     // Switching to a delivered language never changes what Convert does: the Kind selection stays.
-    void deliveredFilesKeepTheKind_data() { deliveredFilesAreSound_data(); }
+    void deliveredFilesKeepTheKind_data()
+    {
+        deliveredFilesAreSound_data();
+    }
     void deliveredFilesKeepTheKind()
     {
         QFETCH(QString, path);
@@ -355,7 +378,10 @@ private slots:
 
     // Every digit of both counters shows, in every delivered language: inside the group box, clear of the
     // caption's text, wide enough for its digits; up to five digits at the counter's own place.
-    void countersShowEveryDigit_data() { deliveredFilesAreSound_data(); }
+    void countersShowEveryDigit_data()
+    {
+        deliveredFilesAreSound_data();
+    }
     void countersShowEveryDigit()
     {
         QFETCH(QString, path);
@@ -387,7 +413,10 @@ private slots:
         }
     }
 
-    void captionsFitTheirControls_data() { deliveredFilesAreSound_data(); }
+    void captionsFitTheirControls_data()
+    {
+        deliveredFilesAreSound_data();
+    }
     void captionsFitTheirControls()
     {
         QFETCH(QString, path);
@@ -428,7 +457,10 @@ private slots:
     }
 
 private:
-    [[nodiscard]] bool start() { return openWindow(w); }
+    [[nodiscard]] bool start()
+    {
+        return openWindow(w);
+    }
     void choose(const QString &item)
     {
         const int index = w->cbLang->findText(item, Qt::MatchExactly);
