@@ -17,13 +17,15 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -45,6 +47,7 @@ QByteArray bytes(const ByteString &s)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+#ifndef Q_OS_WIN
 // A character device node at `path` like the system's /dev/null (1,3) or /dev/full (1,7): made there when
 // allowed (root), otherwise a link to the system's own, which only root could have replaced.
 bool makeDevice(const QString &path, unsigned minor)
@@ -87,6 +90,7 @@ QString kindOf(const QString &path)
         return QStringLiteral("socket");
     return QStringLiteral("?");
 }
+#endif
 
 } // namespace
 
@@ -147,6 +151,9 @@ private slots:
 
     void replacesWithoutAskingAndKeepsPermissions()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows files carry a read-only mark, not mode bits");
+#else
         const QString path = dir.filePath(QStringLiteral("old.txt"));
         writeFile(path, "a much longer old content");
         QFile::setPermissions(path,
@@ -160,10 +167,14 @@ private slots:
                               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(QFile::permissions(path) & modeBits,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+#endif
     }
 
     void followsSymbolicLink()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a link on Windows is a shortcut file, which the save dialog resolves itself");
+#else
         const QString target = dir.filePath(QStringLiteral("target.txt"));
         const QString link = dir.filePath(QStringLiteral("link.txt"));
         writeFile(target, "old");
@@ -173,6 +184,7 @@ private slots:
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QCOMPARE(readAll(target), QByteArray("new"));
         QVERIFY(QFileInfo(link).isSymLink());
+#endif
     }
 
     void cancelDoesNothing()
@@ -310,6 +322,9 @@ private slots:
     }
     void nodesThatAreNotFilesAreWrittenNeverReplaced()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows folders hold no devices, pipes or sockets");
+#else
         QFETCH(QString, node);
         QFETCH(QString, outcome);
         QFETCH(QString, kind);
@@ -344,10 +359,14 @@ private slots:
         }
         QFile::remove(dir.filePath(QStringLiteral("out.txt")));
         QFile::remove(dir.filePath(QStringLiteral("node.out")));
+#endif
     }
 
     void fullDiskKeepsOldFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the size limit of a process is a POSIX resource limit");
+#else
         const QString path = dir.filePath(QStringLiteral("full.txt"));
         writeFile(path, "old content");
         QProcess child;
@@ -360,6 +379,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("old content"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("full.txt")});
+#endif
     }
 
 private:
