@@ -44,11 +44,12 @@ fi
 # The build: shared libraries (the program ships the DLLs beside it), release, no debug information, and every
 # third-party library bundled so that nothing is looked for on the host.
 features=(
-    network sql opengl dbus printsupport concurrent xml sql
+    network sql opengl dbus printsupport concurrent xml
     vulkan openssl icu glib fontconfig
     androiddeployqt macdeployqt windeployqt
     system_zlib system_pcre2 system_harfbuzz system_freetype system_png system_jpeg system_doubleconversion
     sql_sqlite
+    tabletevent # Debian's source leaves out the Wintab header that pen tablets need on Windows
 )
 off=()
 for f in "${features[@]}"; do off+=("-DFEATURE_$f=OFF"); done

@@ -230,7 +230,7 @@ TEST(ByteEditor, AReaderOnAnotherThreadLetsGoBeforeAnEditInPlace)
     std::shared_ptr<const std::string> held = editor.share();
     ASSERT_TRUE(editor.isShared());
     const char *storage = held->data();
-    std::atomic<long> ones{0};
+    std::atomic<std::ptrdiff_t> ones{0};
     std::thread reader([&ones, bytes = std::move(held)]() mutable {
         ones.store(std::count(bytes->begin(), bytes->end(), '1'), std::memory_order_relaxed); // every byte
         bytes.reset();

@@ -1,7 +1,11 @@
 #include "CodePage.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 #include <optional>
 #include <set>
 #include <string>
@@ -23,8 +27,25 @@ public:
     ~Selected() { CodePage::select(Set::Windows1252); }
 };
 
+#ifdef _WIN32
+// The system's own reading of one byte in a set: the character, or none when the set leaves the byte
+// undefined (Windows then gives the C1 control of the same number).
+std::optional<char32_t> systemDecode(Set set, unsigned char byte)
+{
+    const char in[1] = {char(byte)};
+    wchar_t out[4] = {};
+    const int n = MultiByteToWideChar(unsigned(set), MB_ERR_INVALID_CHARS, in, 1, out, 4);
+    if (n != 1 || (byte >= 0x80 && byte <= 0x9F && out[0] == byte))
+        return std::nullopt;
+    // Windows reads U+05BA (Hebrew holam haser for vav) here; the program's tables, like glibc's and
+    // Python's, leave the byte undefined, so that a text reads the same on every system.
+    if (set == Set::Windows1255 && byte == 0xCA)
+        return std::nullopt;
+    return char32_t(out[0]);
+}
+#else
 // glibc's own reading of one byte in a set: the character, or none when the set leaves the byte undefined.
-std::optional<char32_t> iconvDecode(Set set, unsigned char byte)
+std::optional<char32_t> systemDecode(Set set, unsigned char byte)
 {
     const std::string from = "CP" + std::to_string(unsigned(set));
     iconv_t cd = iconv_open("UTF-32LE", from.c_str());
@@ -43,6 +64,7 @@ std::optional<char32_t> iconvDecode(Set set, unsigned char byte)
     const auto *u = reinterpret_cast<unsigned char *>(out);
     return char32_t(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
 }
+#endif
 
 std::string bytesOf(char32_t c)
 {
@@ -110,7 +132,7 @@ class EverySet : public testing::TestWithParam<Set>
 {
 };
 
-TEST_P(EverySet, AgreesWithIconvAndRoundTripsEveryByte)
+TEST_P(EverySet, AgreesWithTheSystemAndRoundTripsEveryByte)
 {
     const Selected selected(GetParam());
     std::set<char16_t> seen;
@@ -118,7 +140,7 @@ TEST_P(EverySet, AgreesWithIconvAndRoundTripsEveryByte)
         const char16_t c = CodePage::toChar(static_cast<std::uint8_t>(b));
         if (b < 0x80) {
             EXPECT_EQ(c, char16_t(b));
-        } else if (const auto expected = iconvDecode(GetParam(), static_cast<unsigned char>(b))) {
+        } else if (const auto expected = systemDecode(GetParam(), static_cast<unsigned char>(b))) {
             EXPECT_EQ(char32_t(c), *expected) << CodePage::name(GetParam()) << " byte " << b;
         } else {
             EXPECT_EQ(c, char16_t(b)) << CodePage::name(GetParam()) << " undefined byte " << b;
@@ -194,17 +216,31 @@ TEST(CodePage, Windows1252IsTheDefaultAndKeepsItsCharacters)
     EXPECT_EQ(CodePage::toByte(U'\u00E9'), '?'); // e acute is not Cyrillic
 }
 
+// Sets the environment variable `name` to `value` (empty: set but empty), or removes it (null). Windows
+// knows no empty variable: there an empty value removes it, which reads the same.
+void setVariable(const char *name, const char *value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
+}
+
 TEST(CodePage, LocaleFromTheFirstSetVariable)
 {
-    ::setenv("LC_ALL", "", 1);
-    ::setenv("LC_CTYPE", "pl_PL.UTF-8", 1);
-    ::setenv("LANG", "ru_RU.UTF-8", 1);
+    setVariable("LC_ALL", "");
+    setVariable("LC_CTYPE", "pl_PL.UTF-8");
+    setVariable("LANG", "ru_RU.UTF-8");
     EXPECT_EQ(CodePage::localeFromEnvironment(), "pl_PL.UTF-8");
-    ::setenv("LC_ALL", "el_GR", 1);
+    setVariable("LC_ALL", "el_GR");
     EXPECT_EQ(CodePage::localeFromEnvironment(), "el_GR");
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
+    setVariable("LC_ALL", nullptr);
+    setVariable("LC_CTYPE", nullptr);
     EXPECT_EQ(CodePage::localeFromEnvironment(), "ru_RU.UTF-8");
-    ::unsetenv("LANG");
+    setVariable("LANG", nullptr);
     EXPECT_EQ(CodePage::localeFromEnvironment(), "");
 }
