@@ -35,6 +35,7 @@ windows)
     cmake --preset windows > /dev/null
     cmake --build --preset windows
     ctest --preset windows
+    bash scripts/package-windows.sh build/windows
     ;;
 bench)
     build release

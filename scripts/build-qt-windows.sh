@@ -50,6 +50,7 @@ features=(
     system_zlib system_pcre2 system_harfbuzz system_freetype system_png system_jpeg system_doubleconversion
     sql_sqlite
     tabletevent # Debian's source leaves out the Wintab header that pen tablets need on Windows
+    dynamicgl   # choosing an OpenGL at run time, which without OpenGL does not build
 )
 off=()
 for f in "${features[@]}"; do off+=("-DFEATURE_$f=OFF"); done
