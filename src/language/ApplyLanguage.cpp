@@ -124,7 +124,7 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name)
     const auto cannotOpen = [&] {
         return LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
     };
-    QFile file;
+    QFile file(path);
     QByteArray bytes;
 #ifdef Q_OS_WIN
     // A folder on Windows holds no pipes or devices: a name that is not a file is refused.

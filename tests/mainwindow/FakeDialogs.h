@@ -27,9 +27,11 @@ public:
             QTest::qFail("save dialog opened without a prepared answer", __FILE__, __LINE__);
             return std::nullopt;
         }
-        auto answer = saveAnswers.front();
+        // Taken apart, not copied whole: GCC takes a copied optional QString for one read uninitialised.
+        const bool chosen = saveAnswers.front().has_value();
+        const QString name = chosen ? *saveAnswers.front() : QString();
         saveAnswers.pop_front();
-        return answer;
+        return chosen ? std::optional<QString>(name) : std::nullopt;
     }
 
     QStringList messages;

@@ -293,9 +293,16 @@ private slots:
         auto *caption = w->findChild<QLabel *>(label);
         QVERIFY(box && caption);
         QVERIFY(box->count() >= 2);
+        // On Linux the list is named by its current item, which is where Orca looks for it; elsewhere by its
+        // label, as Qt names it.
+#ifdef Q_OS_UNIX
+        const auto nameAt = [&](int index) { return box->itemText(index); };
+#else
+        const auto nameAt = [&](int) { return LabelShownText(caption); };
+#endif
         QAccessibleInterface *iface = accessible(box);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
-        QCOMPARE(iface->text(QAccessible::Name), box->currentText());
+        QCOMPARE(iface->text(QAccessible::Name), nameAt(box->currentIndex()));
         QVERIFY(iface->textInterface());
         QCOMPARE(iface->textInterface()->text(0, -1), box->currentText());
         QCOMPARE(iface->childCount(), 1);
@@ -306,11 +313,11 @@ private slots:
         QCOMPARE(items->childCount(), box->count());
         QCOMPARE(items->child(1)->text(QAccessible::Name), box->itemText(1));
         QCOMPARE(related(box, QAccessible::Label), QStringList{LabelShownText(caption)});
-        QCOMPARE(related(caption, QAccessible::Labelled), QStringList{box->currentText()});
+        QCOMPARE(related(caption, QAccessible::Labelled), QStringList{nameAt(box->currentIndex())});
         QVERIFY(!caption->buddy());
 
         box->setCurrentIndex(1);
-        QCOMPARE(iface->text(QAccessible::Name), box->itemText(1));
+        QCOMPARE(iface->text(QAccessible::Name), nameAt(1));
         QCOMPARE(iface->textInterface()->text(0, -1), box->itemText(1));
     }
 

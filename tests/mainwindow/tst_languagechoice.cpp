@@ -107,6 +107,10 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, listed);
         QFETCH(QString, selected);
+#ifdef Q_OS_WIN
+        if (files.contains("Custom.ini") && files.contains("custom.ini"))
+            QSKIP("Windows names both files alike: its file names ignore letter case");
+#endif
         for (const QString &name : files) {
             if (name.endsWith('/'))
                 QVERIFY(QDir(dir->path()).mkdir(name.chopped(1)));

@@ -143,8 +143,8 @@ private slots:
         dialogs->saveAnswers.push_back(dir.filePath(chosen));
         QTest::mouseClick(w->Button7, Qt::LeftButton);
         QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
-        QCOMPARE(dialogs->messages,
-                 QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
+                                                QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
         QCOMPARE(w->memOutput->text(), output); // saving changes nothing
     }
@@ -288,8 +288,8 @@ private slots:
         QVERIFY(w->memOutput->isUnstored());
         dialogs->saveAnswers.push_back(dir.filePath(QStringLiteral("digits.txt")));
         QTest::mouseClick(w->Button7, Qt::LeftButton);
-        QCOMPARE(dialogs->messages,
-                 QStringList{QStringLiteral("File saved in ") + dir.path() + QLatin1Char('/')});
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
+                                                QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QVERIFY(w->memOutput->isUnstored());
         const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
         QCOMPARE(saved.size(), qsizetype(text.size() * 8));
@@ -346,9 +346,10 @@ private slots:
         w->memOutput->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->Button7, Qt::LeftButton);
-        const QString expected = outcome == "saved" ? QStringLiteral("File saved in ") + dir.path() + '/'
-                                 : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
-                                                              : outcome;
+        const QString expected =
+            outcome == "saved" ? QStringLiteral("File saved in ") + QDir::toNativeSeparators(dir.path() + '/')
+            : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
+                                         : outcome;
         QCOMPARE(dialogs->messages, QStringList{expected});
         QCOMPARE(kindOf(path), kind);
         if (reader >= 0) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Packs the Windows build: zerone-<version>-win64.zip (a folder that runs from anywhere) and
+# zerone-<version>-setup.exe (NSIS), both in BUILD (default build/windows). The program, the Qt and MinGW
+# runtime DLLs it imports (followed from import to import, and no others), the windows platform and
+# windowsvista style plugins, the language files, LICENSE.txt and README.txt.
+# Reproducible: every time stamp is SOURCE_DATE_EPOCH (default: the last commit's time), files go in in a
+# fixed order, and the program is linked without a time stamp.
+# Environment: ZERONE_QT_WINDOWS, the Qt for Windows that scripts/build-qt-windows.sh built.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build/windows}")
+qt=${ZERONE_QT_WINDOWS:?ZERONE_QT_WINDOWS names the Qt for Windows}
+version=$(sed -n 's/^project(zerone VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+qt_version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")/\1/p' "$qt/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake")
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+triplet=x86_64-w64-mingw32
+gcc_dir=$(dirname "$("$triplet-g++-posix" -print-file-name=libstdc++-6.dll)")
+search=("$qt/bin" "$gcc_dir" "/usr/$triplet/lib")
+
+name=zerone-$version-win64
+stage=$build/package/$name
+rm -rf "$build/package"
+mkdir -p "$stage/platforms" "$stage/styles"
+cp "$build/zerone.exe" "$stage/"
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+
+# The DLLs imported, from Qt and the MinGW runtime; the others are Windows' own.
+queue=("$stage/zerone.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+while ((${#queue[@]})); do
+    file=${queue[0]}
+    queue=("${queue[@]:1}")
+    for dll in $("$triplet-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+        [[ -e "$stage/$dll" ]] && continue
+        for dir in "${search[@]}"; do
+            if [[ -f "$dir/$dll" ]]; then
+                cp "$dir/$dll" "$stage/"
+                "$triplet-strip" --strip-unneeded "$stage/$dll"
+                queue+=("$stage/$dll")
+                break
+            fi
+        done
+    done
+done
+
+cp "$root"/lang/*.ini "$stage/"
+sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
+sed -e "s/@VERSION@/$version/" -e "s/@QT_VERSION@/$qt_version/" -e 's/$/\r/' \
+    "$root/packaging/windows/README.txt" > "$stage/README.txt"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+# The zip: one folder, files in a fixed order.
+(cd "$build/package" && find "$name" -type f | LC_ALL=C sort > files.txt &&
+    cmake -E tar cf "$build/$name.zip" --format=zip --mtime="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" --files-from=files.txt)
+
+# The installer: the same files, and an uninstaller that deletes exactly those.
+install_list=$build/package/install.nsh
+uninstall_list=$build/package/uninstall.nsh
+: > "$install_list"
+: > "$uninstall_list"
+current=
+while read -r path; do
+    relative=${path#"$name"/}
+    folder=$(dirname "$relative")
+    target='$INSTDIR'
+    [[ $folder != . ]] && target+="\\${folder//\//\\}"
+    if [[ $target != "$current" ]]; then
+        printf 'SetOutPath "%s"\n' "$target" >> "$install_list"
+        current=$target
+    fi
+    printf 'File "%s"\n' "$build/package/$path" >> "$install_list"
+    printf 'Delete "$INSTDIR\\%s"\n' "${relative//\//\\}" >> "$uninstall_list"
+done < "$build/package/files.txt"
+size_kb=$(du -sk "$stage" | cut -f1)
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/zerone-$version-setup.exe" \
+    -DFILELIST="$install_list" -DUNFILELIST="$uninstall_list" -DSIZE_KB="$size_kb" \
+    "$root/packaging/windows/zerone.nsi"
+touch -d "@$SOURCE_DATE_EPOCH" "$build/$name.zip" "$build/zerone-$version-setup.exe"
+echo "$build/$name.zip"
+echo "$build/zerone-$version-setup.exe"
