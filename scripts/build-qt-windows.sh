@@ -12,7 +12,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zerone}
 prefix=$cache/qt-$version-mingw-w64-x86_64
+# The offscreen platform, which the window tests use under Wine, finds no system fonts on Windows: it reads
+# the fonts in Qt's own lib/fonts.
+offscreen_fonts() {
+    mkdir -p "$prefix/lib/fonts"
+    cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$prefix/lib/fonts/"
+}
 if [[ -f "$prefix/.complete" ]]; then
+    offscreen_fonts
     echo "$prefix"
     exit 0
 fi
@@ -65,5 +72,6 @@ cmake -G Ninja -S "$work/src" -B "$work/build" \
     "${off[@]}" >> "$log" 2>&1
 cmake --build "$work/build" --parallel "${JOBS:-$(nproc)}" >> "$log" 2>&1
 cmake --install "$work/build" >> "$log" 2>&1
+offscreen_fonts
 touch "$prefix/.complete"
 echo "$prefix"

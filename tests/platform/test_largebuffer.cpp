@@ -47,6 +47,9 @@ std::string mappingFlags(const void *address)
 
 TEST(ReserveLarge, MarksLargeStorageForHugePages)
 {
+#ifndef __linux__
+    GTEST_SKIP() << "huge pages are asked for on Linux only";
+#endif
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
         GTEST_SKIP() << "this system has no transparent huge pages";
     std::string buffer;
