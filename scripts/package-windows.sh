@@ -49,9 +49,20 @@ sed -e "s/@VERSION@/$version/" -e "s/@QT_VERSION@/$qt_version/" -e 's/$/\r/' \
     "$root/packaging/windows/README.txt" > "$stage/README.txt"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-# The zip: one folder, files in a fixed order.
-(cd "$build/package" && find "$name" -type f | LC_ALL=C sort > files.txt &&
-    cmake -E tar cf "$build/$name.zip" --format=zip --mtime="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" --files-from=files.txt)
+# The zip: one folder, files in a fixed order, each with the same time and attributes and no extra fields.
+(cd "$build/package" && find "$name" -type f | LC_ALL=C sort > files.txt)
+/usr/bin/python3 - "$build/package" "$build/$name.zip" "$SOURCE_DATE_EPOCH" << 'PYTHON'
+import sys, time, zipfile
+folder, out, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
+stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip time starts in 1980
+with open(f"{folder}/files.txt") as names, zipfile.ZipFile(out, "w") as archive:
+    for name in names.read().splitlines():
+        entry = zipfile.ZipInfo(name, stamp)
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        entry.external_attr = 0o100644 << 16
+        with open(f"{folder}/{name}", "rb") as f:
+            archive.writestr(entry, f.read(), compresslevel=9)
+PYTHON
 
 # The installer: the same files, and an uninstaller that deletes exactly those.
 install_list=$build/package/install.nsh

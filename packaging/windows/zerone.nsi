@@ -1,7 +1,7 @@
 ; The Zerone installer: for the current user or for all users, a Start-menu entry, an entry in Apps &
 ; features, and an uninstaller that removes everything it installed.
 ; makensis -DVERSION=... -DSTAGE=<folder with the program> -DOUTFILE=... zerone.nsi
-Unicode true
+Target amd64-unicode ; a 64-bit installer for a 64-bit program (and for a Wine without 32-bit support)
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
