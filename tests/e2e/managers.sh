@@ -112,10 +112,22 @@ start_manager() {
     *) fail "no such manager: $name" ;;
     esac
     manager=$!
-    for _ in $(seq 50); do
-        [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && break
-        sleep 0.1
-    done
+    if [[ $name == parcellite ]]; then
+        # It owns no CLIPBOARD_MANAGER: it is ready once it keeps a copy whose owner has ended.
+        printf 'probe' > "$work/probe"
+        for _ in $(seq 30); do
+            xclip -selection clipboard -i "$work/probe" > /dev/null 2>&1
+            sleep 0.5
+            pkill -f "xclip -selection clipboard -i $work/probe" || true
+            sleep 0.5
+            [[ "$(timeout 5 xclip -selection clipboard -o 2> /dev/null)" == probe ]] && break
+        done
+    else
+        for _ in $(seq 50); do
+            [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && break
+            sleep 0.1
+        done
+    fi
     sleep 1
 }
 stop_manager() {
