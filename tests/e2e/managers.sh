@@ -64,6 +64,7 @@ zerone_copies() {
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
     click "${input_area[@]}"
+    sleep 0.7 # the copy is a second old at the end, as the other programs' are
     start=$(now_ms)
     xdotool key alt+c
     wait_for_end "$app" "$start" || fail "Zerone did not end"
