@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A copy outlives the program under the desktops' clipboard managers wherever a GTK or Qt program's copy does.
-# In a private Xvfb, with each manager running in turn (parcellite, MATE's settings daemon, which has GNOME's
-# clipboard code, and Xfce's clipman), a GTK 3 program, a plain Qt 6 program and the real Zerone each copy the
+# In a private Xvfb, with each manager running in turn (MATE's settings daemon, which has GNOME's clipboard
+# code, and Xfce's clipman), a GTK 3 program, a plain Qt 6 program and the real Zerone each copy the
 # same digits and end (Zerone closed with Alt+C); xclip and xsel then read the clipboard. The table of what
 # survived is printed; the test fails where another program's copy survived and Zerone's did not, or where
 # Zerone's short copy did not.
@@ -139,7 +139,11 @@ stop_manager() {
     bus=
 }
 
-for name in ${MANAGERS:-parcellite mate-settings-daemon xfce4-clipman}; do
+# Parcellite can be named in MANAGERS but is not among the defaults: it takes a copy by polling the clipboard
+# twice a second, so whether any program's copy survives depends on when the program ends (in CI it lost a
+# GTK, a Qt and a Zerone copy alike, and in another run only Zerone's). The others take the copy when the
+# program hands it over at its end.
+for name in ${MANAGERS:-mate-settings-daemon xfce4-clipman}; do
     # Two characters, 25,000 (200,000 digits: one piece) and 100,000 (800,000 digits: in pieces), each under
     # a manager of its own: Xfce's ends after a few large copies.
     for length in 2 25000 100000; do
