@@ -96,11 +96,23 @@ reads() {
 
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 printf '%-22s %9s  %-8s %-6s %-6s %s\n' manager digits program xclip xsel "ms to end" | tee "$work/table"
-# Starts the clipboard manager NAME and waits until it owns CLIPBOARD_MANAGER; sets `manager`. (CopyQ is not
-# among them: it keeps no program's copy at exit, GTK's and Qt's included.)
+# Starts the clipboard manager NAME and waits until it is ready: owns CLIPBOARD_MANAGER, or (parcellite,
+# which owns none) keeps a copy whose owner has ended. Sets `manager`. A manager that ends or is not ready in
+# time is started again, up to three times: on a loaded machine MATE's once could not open the display.
+# (CopyQ is not among them: it keeps no program's copy at exit, GTK's and Qt's included.)
 start_manager() {
-    local name=$1
-    case $name in
+    local name=$1 attempt
+    for attempt in 1 2 3; do
+        launch_manager "$name"
+        manager_ready "$name" && { sleep 1; return 0; }
+        echo "$name was not ready (attempt $attempt):" >&2
+        cat "$work/manager.log" >&2 || true
+        stop_manager
+    done
+    fail "$name did not start"
+}
+launch_manager() {
+    case $1 in
     parcellite) parcellite -n > "$work/manager.log" 2>&1 & ;;
     mate-settings-daemon) # its clipboard plugin owns CLIPBOARD_MANAGER; it needs a session bus
         start_session_bus "$work"
@@ -110,26 +122,30 @@ start_manager() {
         start_session_bus "$work"
         xfce4-clipman > "$work/manager.log" 2>&1 &
         ;;
-    *) fail "no such manager: $name" ;;
+    *) fail "no such manager: $1" ;;
     esac
     manager=$!
+}
+manager_ready() {
+    local name=$1
     if [[ $name == parcellite ]]; then
-        # It owns no CLIPBOARD_MANAGER: it is ready once it keeps a copy whose owner has ended.
         printf 'probe' > "$work/probe"
         for _ in $(seq 30); do
+            kill -0 "$manager" 2> /dev/null || return 1
             xclip -selection clipboard -i "$work/probe" > /dev/null 2>&1
             sleep 0.5
             pkill -f "xclip -selection clipboard -i $work/probe" || true
             sleep 0.5
-            [[ "$(timeout 5 xclip -selection clipboard -o 2> /dev/null)" == probe ]] && break
+            [[ "$(timeout 5 xclip -selection clipboard -o 2> /dev/null)" == probe ]] && return 0
         done
     else
-        for _ in $(seq 50); do
-            [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && break
+        for _ in $(seq 100); do
+            kill -0 "$manager" 2> /dev/null || return 1
+            [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && return 0
             sleep 0.1
         done
     fi
-    sleep 1
+    return 1
 }
 stop_manager() {
     kill "$manager" 2> /dev/null || true
@@ -164,7 +180,14 @@ for name in ${MANAGERS:-mate-settings-daemon xfce4-clipman}; do
             done
             printf '%-22s %9s  %-8s %-6s %-6s %s\n' "$name" "$(stat -c %s "$work/digits")" "$program" \
                 "${row[@]}" "$took" | tee -a "$work/table"
-            kill -0 "$manager" 2> /dev/null || fail "$name ended during the copy of $program"
+            if ! kill -0 "$manager" 2> /dev/null; then
+                [[ $program == zerone ]] && fail "$name ended during the copy of $program"
+                # Another program's copy ended the manager: it counts as lost, and Zerone gets a new manager.
+                echo "$name ended during the copy of $program; started again" | tee -a "$work/table"
+                row=(lost lost)
+                stop_manager
+                start_manager "$name"
+            fi
             if [[ $program != zerone ]]; then
                 others_kept+=("${row[@]}")
                 continue
