@@ -13,10 +13,11 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zerone}
 prefix=$cache/qt-$version-mingw-w64-x86_64
 # The offscreen platform, which the window tests use under Wine, finds no system fonts on Windows: it reads
-# the fonts in Qt's own lib/fonts.
+# the fonts in Qt's own lib/fonts. Liberation Sans has Arial's metrics, the window's font on Windows.
 offscreen_fonts() {
     mkdir -p "$prefix/lib/fonts"
-    cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$prefix/lib/fonts/"
+    cp -u /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf \
+        "$prefix/lib/fonts/"
 }
 if [[ -f "$prefix/.complete" ]]; then
     offscreen_fonts

@@ -35,8 +35,10 @@ constexpr int Border = 8;
 QFont uiFont()
 {
     // A sans font close to the metrics the layout was drawn for, slightly narrowed so that every built-in
-    // and delivered caption fits its control (the tests measure this).
-    QFont f(QStringLiteral("Liberation Sans"));
+    // and delivered caption fits its control (the tests measure this). Windows has Arial, whose metrics
+    // Liberation Sans copies.
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     f.setStretch(96);
@@ -45,7 +47,8 @@ QFont uiFont()
 
 QFont memoFont(bool bold)
 {
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")});
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
     f.setPixelSize(12);

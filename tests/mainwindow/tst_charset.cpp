@@ -1,5 +1,5 @@
-// The window under a Russian locale (the test runs with LC_ALL=ru_RU.UTF-8): the character set is
-// Windows-1251 from start-up, for pasting, Convert, Copy and language files alike.
+// The window under a Russian locale (the test runs with LC_ALL=ru_RU.UTF-8, on Windows code page 1251): the
+// character set is Windows-1251 from start-up, for pasting, Convert, Copy and language files alike.
 
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 class TestCharset : public QObject
 {
@@ -25,11 +28,18 @@ class TestCharset : public QObject
 private slots:
     void initTestCase()
     {
+#ifdef Q_OS_WIN
+        QCOMPARE(GetACP(), 1251u);
+#else
         QCOMPARE(qgetenv("LC_ALL"), QByteArray("ru_RU.UTF-8"));
+#endif
         QVERIFY(dir.isValid());
         ProgramFolder::setOverride(dir.path());
     }
-    void cleanupTestCase() { ProgramFolder::setOverride({}); }
+    void cleanupTestCase()
+    {
+        ProgramFolder::setOverride({});
+    }
     void init()
     {
         dialogs = std::make_unique<FakeDialogs>();
@@ -42,7 +52,10 @@ private slots:
         QVERIFY(closeWindow(w, dialogs));
     }
 
-    void theLocaleChoseTheSet() { QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251); }
+    void theLocaleChoseTheSet()
+    {
+        QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251);
+    }
 
     void cyrillicPastedEncodedDecodedAndCopiedOut()
     {

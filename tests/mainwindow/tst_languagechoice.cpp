@@ -389,6 +389,7 @@ private slots:
     void countersShowEveryDigit()
     {
         QFETCH(QString, path);
+        skipWhereTextIsNotMeasuredAsDrawn();
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -424,6 +425,7 @@ private slots:
     void captionsFitTheirControls()
     {
         QFETCH(QString, path);
+        skipWhereTextIsNotMeasuredAsDrawn();
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -461,6 +463,17 @@ private slots:
     }
 
 private:
+    // On Windows the offscreen platform draws text through FreeType, which ignores a font's stretch; the
+    // windows platform draws it as Windows does, and the layout's tests run there too (under Wine, in a
+    // private X server).
+    static void skipWhereTextIsNotMeasuredAsDrawn()
+    {
+#ifdef Q_OS_WIN
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
+#endif
+    }
+
     [[nodiscard]] bool start()
     {
         return openWindow(w);
