@@ -34,8 +34,7 @@ windows)
     export ZERONE_QT_WINDOWS
     cmake --preset windows > /dev/null
     cmake --build --preset windows
-    ctest --preset windows
-    bash scripts/package-windows.sh build/windows
+    ctest --preset windows # packs the zip and the installer, then tries them
     ;;
 bench)
     build release
