@@ -7,10 +7,19 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char **argv)
 {
     const bool decode = argc > 1 && std::strcmp(argv[1], "-d") == 0;
+#ifdef _WIN32
+    // Bytes as they are: no line-break translation on either side.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     ByteString input;
     struct stat st
     {
