@@ -41,9 +41,10 @@ cmp -s "$work/ours.text" "$work/text" || { echo "round trip differs" >&2; exit 1
 # Like with like: both tools as whole processes on the same file, runs paired (A B A B).
 "$build/bench/zerone_convert" < "$work/text" | cmp -s - "$work/basenc.digits" || { echo "process output differs" >&2; exit 1; }
 if [[ -n "$windows_convert" ]]; then
-    # A prefix of its own, made before the timed runs; the checks also start Wine's server, which stays
-    # up between runs as it does on a desktop.
+    # A prefix of its own, made before the timed runs, and Wine's server kept up between runs, as it is
+    # on a desktop where Windows programs run.
     export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    /usr/lib/wine/wineserver -p
     wine() { /usr/lib/wine/wine64 "$windows_convert" "$@" 2> /dev/null; }
     wine < "$work/text" | cmp -s - "$work/basenc.digits" || { echo "Windows encode differs" >&2; exit 1; }
     wine -d < "$work/basenc.digits" | cmp -s - "$work/text" || { echo "Windows decode differs" >&2; exit 1; }
