@@ -44,6 +44,7 @@ if [[ -n "$windows_convert" ]]; then
     # A prefix of its own, made before the timed runs, and Wine's server kept up between runs, as it is
     # on a desktop where Windows programs run.
     export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir "$WINEPREFIX"
     /usr/lib/wine/wineserver -p
     wine() { /usr/lib/wine/wine64 "$windows_convert" "$@" 2> /dev/null; }
     wine < "$work/text" | cmp -s - "$work/basenc.digits" || { echo "Windows encode differs" >&2; exit 1; }
