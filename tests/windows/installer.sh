@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# The Windows installer as a user meets it, under Wine in a new prefix: installed silently for the current
-# user and then for all users, it puts exactly the zip's files in the folder it records, a Start-menu entry,
-# and an Apps & features entry with name, version and publisher; its uninstaller, run as Apps & features
-# runs it, removes all of that and leaves the prefix's files as they were before the install.
+# The Windows installer as a user meets it, under Wine in a new prefix and a private Xvfb: installed
+# silently for the current user and then for all users, it puts exactly the zip's files in the folder it
+# records, a Start-menu entry, and an Apps & features entry with name, version and publisher. The installed
+# program runs: for the current user on a Russian system, where typed Cyrillic becomes its Windows-1251
+# codes; for all users on an English one. Its uninstaller, run as Apps & features runs it, removes all of
+# that and leaves the prefix's files as they were before the install.
 # Usage: installer.sh SETUP_EXE ZIP
 set -euo pipefail
 setup=$(realpath "$1")
 zip=$(realpath "$2")
 work=$(mktemp -d)
+source "$(dirname "$0")/../../scripts/x11.sh"
+source "$(dirname "$0")/drive.sh"
+xvfb=
 cleanup() {
     WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
+    tail -n 40 "$work/zerone.log" >&2 2> /dev/null || true
     exit 1
 }
 step() { echo "-- $*"; }
 
-unset WINEPATH DISPLAY
+unset WINEPATH
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 wine() { /usr/lib/wine/wine64 "$@" 2> /dev/null; }
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zerone'
@@ -38,6 +45,11 @@ files() {
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -path '*/Temp' -prune -o -type f -print0 |
         LC_ALL=C sort -z | xargs -0r sha256sum)
 }
+
+# Wine takes the system's locale, and with it the code page, from LC_ALL; for a locale that the machine has.
+mkdir "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8"
+start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 
 step "a new Wine prefix"
 wine wineboot --init
@@ -75,6 +87,21 @@ for mode in CurrentUser AllUsers; do
     fi
     [[ -f "$start_menu/Zerone.lnk" ]] || fail "no Start-menu entry in $start_menu"
     echo "installed in $folder, $(wc -l <<< "$expected") files, version $version, Start-menu entry"
+
+    if [[ $mode == CurrentUser ]]; then
+        step "the installed program on a Russian system: typed Cyrillic, Convert, Copy; xclip reads the digits"
+        # A Russian keyboard, which Wine reads from the X server when the program starts; Привет in
+        # Windows-1251 is CF F0 E8 E2 E5 F2.
+        setxkbmap ru
+        program_env=(LOCPATH="$work/locale" LC_ALL=ru_RU.UTF-8)
+        convert_and_copy "$folder/zerone.exe" Привет 110011111111000011101000111000101110010111110010 \
+            "$work/zerone.log"
+        program_env=()
+        setxkbmap us
+    else
+        step "the installed program: typed Hi, Convert, Copy; xclip reads the digits"
+        convert_and_copy "$folder/zerone.exe" Hi 0100100001101001 "$work/zerone.log"
+    fi
 
     step "uninstall for $mode, as Apps & features does"
     uninstall=$(value "$root" QuietUninstallString)

@@ -8,10 +8,9 @@ set -euo pipefail
 zip=$(realpath "$1")
 work=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/x11.sh"
+source "$(dirname "$0")/drive.sh"
 xvfb=
-app=
 cleanup() {
-    [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
     rm -rf "$work"
@@ -33,45 +32,6 @@ exe=$(find "$folder" -name zerone.exe)
 [[ -n "$exe" ]] || fail "no zerone.exe in the zip"
 
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
-step "zerone.exe starts from a folder named in three scripts"
-/usr/lib/wine/wine64 "$exe" > "$work/zerone.log" 2>&1 &
-app=$!
-win=
-for _ in $(seq 900); do # a new Wine prefix takes a while to make
-    win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
-    [[ -n "$win" ]] && break
-    kill -0 "$app" 2> /dev/null || fail "zerone.exe ended before its window showed"
-    sleep 0.1
-done
-[[ -n "$win" ]] || fail "no window after 90 s"
-sleep 1
-xdotool windowfocus --sync "$win" || true
-
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.5; }
-
-[[ -n "${KEEP_SHOT:-}" ]] && import -window "$win" "$KEEP_SHOT"
-
-# Control centres in the window's client area, as on Linux: the window is laid out to fixed positions.
-clear_btn=(141 256); convert_btn=(221 256); input_area=(124 139); copy_btn=(333 258)
-
-step "type Hi, Convert, Copy: another program reads the digits"
-click "${clear_btn[@]}"
-click "${input_area[@]}"
-xdotool type --delay 80 "Hi"
-click "${convert_btn[@]}"
-click "${copy_btn[@]}"
-got=
-for _ in $(seq 20); do
-    got=$(timeout 5 xclip -selection clipboard -o 2> /dev/null || true)
-    [[ "$got" == "0100100001101001" ]] && break
-    sleep 0.25
-done
-[[ "$got" == "0100100001101001" ]] || fail "the clipboard holds '$got'"
-
-step "Alt+C closes it"
-xdotool key --window "$win" alt+c
-for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end"
-wait "$app" || fail "zerone.exe's exit status: $?"
-app=
+step "zerone.exe from a folder named in three scripts: type Hi, Convert, Copy; xclip reads the digits; Alt+C"
+convert_and_copy "$exe" Hi 0100100001101001 "$work/zerone.log"
 echo "windows package: zerone.exe ran from a folder named in three scripts"

@@ -1,0 +1,44 @@
+# Drives zerone.exe under Wine in the private X server as a person would (sourced, not run). The caller
+# defines `fail` and has started Xvfb (scripts/x11.sh).
+
+# Starts the Windows program EXE (its output to LOG), types TEXT into the cleared input area, presses
+# Convert and Copy, checks that another program (xclip) reads exactly DIGITS from the clipboard, and closes
+# the window with Alt+C. The window is laid out to fixed positions, as on Linux. The array `program_env`
+# may hold NAME=VALUE settings for the program alone.
+program_env=()
+convert_and_copy() {
+    local exe=$1 text=$2 digits=$3 log=$4 app win got
+    env "${program_env[@]}" /usr/lib/wine/wine64 "$exe" > "$log" 2>&1 &
+    app=$!
+    win=
+    for _ in $(seq 900); do # a new Wine prefix takes a while to make
+        win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
+        [[ -n "$win" ]] && break
+        kill -0 "$app" 2> /dev/null || fail "zerone.exe ended before its window showed"
+        sleep 0.1
+    done
+    [[ -n "$win" ]] || fail "no window titled 'Zerone 0.1' after 90 s"
+    sleep 1
+    xdotool windowfocus --sync "$win" || true
+    [[ -n "${KEEP_SHOT:-}" ]] && import -window "$win" "$KEEP_SHOT"
+
+    local clear_btn=(141 256) convert_btn=(221 256) input_area=(124 139) copy_btn=(333 258)
+    click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.5; }
+    click "${clear_btn[@]}"
+    click "${input_area[@]}"
+    xdotool type --delay 80 "$text"
+    click "${convert_btn[@]}"
+    click "${copy_btn[@]}"
+    got=
+    for _ in $(seq 20); do
+        got=$(timeout 5 xclip -selection clipboard -o 2> /dev/null || true)
+        [[ "$got" == "$digits" ]] && break
+        sleep 0.25
+    done
+    [[ "$got" == "$digits" ]] || fail "typed '$text': the clipboard holds '$got', not '$digits'"
+
+    xdotool key --window "$win" alt+c
+    for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end"
+    wait "$app" || fail "zerone.exe's exit status: $?"
+}
