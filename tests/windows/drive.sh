@@ -1,5 +1,25 @@
-# Drives zerone.exe under Wine in the private X server as a person would (sourced, not run). The caller
-# defines `fail` and has started Xvfb (scripts/x11.sh).
+# Drives zerone.exe under Wine in a private X server as a person would (sourced, not run). Makes a work
+# folder, `work`, with a new Wine prefix in it, both removed at exit with Xvfb once the caller has started it
+# (start_xvfb, from scripts/x11.sh); `fail` ends the test with the program's last words.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x11.sh"
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    tail -n 40 "$work/zerone.log" >&2 2> /dev/null || true
+    exit 1
+}
+step() { echo "-- $*"; }
+
+# Nothing on the path but what the program brings; a prefix of its own, quiet.
+unset WINEPATH
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 
 # Starts the Windows program EXE (its output to LOG), types TEXT into the cleared input area, presses
 # Convert and Copy, checks that another program (xclip) reads exactly DIGITS from the clipboard, and closes

@@ -9,25 +9,7 @@
 set -euo pipefail
 setup=$(realpath "$1")
 zip=$(realpath "$2")
-work=$(mktemp -d)
-source "$(dirname "$0")/../../scripts/x11.sh"
 source "$(dirname "$0")/drive.sh"
-xvfb=
-cleanup() {
-    WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    tail -n 40 "$work/zerone.log" >&2 2> /dev/null || true
-    exit 1
-}
-step() { echo "-- $*"; }
-
-unset WINEPATH
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 wine() { /usr/lib/wine/wine64 "$@" 2> /dev/null; }
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zerone'
 version=$(basename "$zip" | sed -n 's/^zerone-\(.*\)-win64\.zip$/\1/p')

@@ -6,25 +6,7 @@
 # Usage: package.sh ZIP
 set -euo pipefail
 zip=$(realpath "$1")
-work=$(mktemp -d)
-source "$(dirname "$0")/../../scripts/x11.sh"
 source "$(dirname "$0")/drive.sh"
-xvfb=
-cleanup() {
-    WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    tail -n 40 "$work/zerone.log" >&2 2> /dev/null || true
-    exit 1
-}
-step() { echo "-- $*"; }
-
-unset WINEPATH
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 folder="$work/Программы – Ελληνικά – 日本"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$zip")
