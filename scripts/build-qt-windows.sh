@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zerone}
+cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/zerone}
 prefix=$cache/qt-$version-mingw-w64-x86_64
 # The offscreen platform, which the window tests use under Wine, finds no system fonts on Windows: it reads
 # the fonts in Qt's own lib/fonts. Liberation Sans has Arial's metrics, the window's font on Windows.
