@@ -75,4 +75,5 @@ cmake --build "$work/build" --parallel "${JOBS:-$(nproc)}" >> "$log" 2>&1
 cmake --install "$work/build" >> "$log" 2>&1
 offscreen_fonts
 touch "$prefix/.complete"
+rm -rf "$work" # the source and the build tree, 1.2 GB: only the installed Qt is kept
 echo "$prefix"
