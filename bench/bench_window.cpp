@@ -5,8 +5,8 @@
 
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
+#include "MainWindow.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

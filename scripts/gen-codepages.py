@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Writes src/platform/CodePageTables.inc: the program's 8-bit character sets and, for each set, the
+"""Writes src/text/CodePageTables.inc: the program's 8-bit character sets and, for each set, the
 characters outside it that are canonically equivalent to a short sequence of its characters.
 
-Run it again only to change the sets: python3 scripts/gen-codepages.py > src/platform/CodePageTables.inc
+Run it again only to change the sets: python3 scripts/gen-codepages.py > src/text/CodePageTables.inc
 The 256 characters of each set come from Python's codecs (a byte that a set leaves undefined stands for
 U+00nn of the same number); the sequences from Python's Unicode database. The tests check every table
 against glibc's iconv, an independent source.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with CMake and clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs it for a while. Usage: run.sh SOURCE_DIR WORK_DIR SECONDS TARGET CLANGXX
-#   TARGET  inilang (the language-file reader) or conversion
+#   TARGET  languagefile (the language-file reader) or conversion
 set -euo pipefail
 src=$1 work=$2 seconds=$3 target=$4 clangxx=$5
 cmake -S "$src/tests/fuzz/targets" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$clangxx" \

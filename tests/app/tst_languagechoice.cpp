@@ -3,12 +3,12 @@
 #include "Captions.h"
 #include "CodePage.h"
 #include "FakeDialogs.h"
-#include "FindFile.h"
 #include "HotLink.h"
+#include "LanguageFiles.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "Captions.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
+#include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "CaseName.h"
-#include "IniLang.h"
+#include "LanguageFile.h"
 
 #include <gtest/gtest.h>
 

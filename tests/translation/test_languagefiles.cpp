@@ -1,4 +1,4 @@
-#include "FindFile.h"
+#include "LanguageFiles.h"
 
 #include <QDir>
 #include <QFile>

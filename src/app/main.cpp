@@ -1,5 +1,5 @@
+#include "MainWindow.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 int main(int argc, char **argv)
 {

@@ -2,9 +2,9 @@
 #include "Bytes.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
+#include "MainWindow.h"
 #include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QClipboard>
 #include <QComboBox>

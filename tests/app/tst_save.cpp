@@ -1,9 +1,9 @@
 #include "ByteMemo.h"
 #include "Bytes.h"
 #include "FakeDialogs.h"
+#include "MainWindow.h"
 #include "WindowTest.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "IniLang.h"
+#include "LanguageFile.h"
 
 #include <algorithm>
 #include <cstring>

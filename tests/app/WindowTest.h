@@ -3,8 +3,8 @@
 // the general error handler), and opening the window as the program does.
 
 #include "FakeDialogs.h"
+#include "MainWindow.h"
 #include "ZeroneApplication.h"
-#include "frmMainUnit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 // libFuzzer target for the language-file reader: any bytes are read without a crash or a sanitizer report,
 // and lookups agree with what the reader listed.
-#include "IniLang.h"
+#include "LanguageFile.h"
 
 #include <cstddef>
 #include <cstdint>

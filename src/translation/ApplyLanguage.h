@@ -3,7 +3,7 @@
 // Keys live in the section named after the window W: W.Caption, W.X.Caption, W.X.Hint, W.X.lines[i],
 // W.X.items[i], X being the name of a component the window owns.
 
-#include "IniLang.h"
+#include "LanguageFile.h"
 
 #include <QString>
 #include <optional>
