@@ -1,4 +1,4 @@
-// Times EncodeDigits and DecodeDigits on a file's bytes, in memory, and writes both results so a script
+// Times encodeDigits and decodeDigits on a file's bytes, in memory, and writes both results so a script
 // can compare them with other tools. Usage: bench_conversion TEXT DIGITS_OUT TEXT_OUT [repeats]
 // Prints the median of the repeats, in seconds, of:
 //   encode_seconds        encoding into the previous result's storage, as the window's Convert does
@@ -52,9 +52,9 @@ int main(int argc, char **argv)
     const int repeats = argc > 4 ? std::atoi(argv[4]) : 5;
     const ByteString text = readFile(argv[1]);
     ByteString digits, decoded;
-    const double fresh = medianSeconds(repeats, [&] { digits = EncodeDigits(text); });
-    const double encode = medianSeconds(repeats, [&] { EncodeDigits(text, digits); });
-    const double decode = medianSeconds(repeats, [&] { decoded = DecodeDigits(digits).value_or(""); });
+    const double fresh = medianSeconds(repeats, [&] { digits = encodeDigits(text); });
+    const double encode = medianSeconds(repeats, [&] { encodeDigits(text, digits); });
+    const double decode = medianSeconds(repeats, [&] { decoded = decodeDigits(digits).value_or(""); });
     writeFile(argv[2], digits);
     writeFile(argv[3], decoded);
     std::printf("encode_seconds %.6f\nencode_fresh_seconds %.6f\ndecode_seconds %.6f\n", encode, fresh,

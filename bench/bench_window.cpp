@@ -26,7 +26,7 @@ struct Timing
     double again;
 };
 
-Timing convertMs(TfrmMain &w, std::string input, int kind)
+Timing convertMs(MainWindow &w, std::string input, int kind)
 {
     w.memOutput->clear();
     std::vector<double> runs;
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ZeroneApplication app(argc, argv);
-    TfrmMain w;
+    MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         w.memOutput->setText(digits);
         QElapsedTimer t;
         t.start();
-        ApplyLanguage({&w}, language);
+        applyLanguage({&w}, language);
         w.memOutput->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }

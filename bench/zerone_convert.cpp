@@ -30,6 +30,6 @@ int main(int argc, char **argv)
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
         input.append(chunk, n);
     ByteString output;
-    ConvertText(decode ? 1 : 0, input, output);
+    convertText(decode ? 1 : 0, input, output);
     return std::fwrite(output.data(), 1, output.size(), stdout) == output.size() ? 0 : 1;
 }

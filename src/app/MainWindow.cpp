@@ -5,9 +5,9 @@
 #include "Conversion.h"
 #include "Dialogs.h"
 #include "FlatStyle.h"
+#include "FolderListing.h"
 #include "HotLink.h"
 #include "LabelledComboBox.h"
-#include "LanguageFiles.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
@@ -104,17 +104,17 @@ QComboBox *dropDown(QWidget *parent, int x, int y, int width, bool topLevelChild
 
 } // namespace
 
-template <typename T> T *TfrmMain::own(T *component, const char *name)
+template <typename T> T *MainWindow::own(T *component, const char *name)
 {
     component->setObjectName(QString::fromLatin1(name));
     m_components.push_back(component);
     return component;
 }
 
-TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 {
     Q_INIT_RESOURCE(mainwindow);
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QString::fromLatin1(ComponentName::window));
     setWindowTitle(QStringLiteral("Zerone 0.1"));
     QIcon icon;
     for (int size : {16, 32, 48, 64, 256})
@@ -124,66 +124,95 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    // Created in definition order; each control's geometry is relative to its parent.
-    Label5 = own(label(this, QStringLiteral("Choose language: "), 16, 280, true), "Label5");
-    JvHotLink1 = own(new HotLink(this), "JvHotLink1");
-    JvHotLink1->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
-    const QUrl address = JvHotLink1->url();
-    JvHotLink1->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
-    JvHotLink1->move(335 + Border, 280 + Border);
-    JvHotLink1->adjustSize();
-    Label6 = own(label(this, QStringLiteral("Web:"), 288, 280, true), "Label6");
+    // Created in definition order, the order in which a language file is applied; each control's geometry
+    // is relative to its parent.
+    languageLabel =
+        own(label(this, QStringLiteral("Choose language: "), 16, 280, true), ComponentName::languageLabel);
+    webLink = own(new HotLink(this), ComponentName::webLink);
+    webLink->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
+    const QUrl address = webLink->url();
+    webLink->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
+    webLink->move(335 + Border, 280 + Border);
+    webLink->adjustSize();
+    webLabel = own(label(this, QStringLiteral("Web:"), 288, 280, true), ComponentName::webLabel);
+    createInputGroup();
+    createOutputGroup();
+    closeButton = own(button(this, QStringLiteral("&Close"), 456, 277, true), ComponentName::closeButton);
+    closeButton->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
+    languageList = own(dropDown(this, 104, 277, 153, true), ComponentName::languageList);
+    flatStyle = own(new FlatStyle(this), ComponentName::flatStyle);
+    saveDialog = own(new SaveDialog(this), ComponentName::saveDialog);
+    languageListing = own(new FolderListing(this), ComponentName::languageListing);
+    languageListing->pattern = QStringLiteral("*.ini");
+    tieLabel(kindLabel, kindList);
+    tieLabel(languageLabel, languageList);
+    tieLabel(inputCountLabel, inputCount);
+    tieLabel(outputCountLabel, outputCount);
+    setTabOrderAndHandlers();
 
-    GroupBox1 = own(new QGroupBox(QStringLiteral("Input text / binary: "), this), "GroupBox1");
-    place(GroupBox1, 0, 0, 260, 271, true);
-    Label1 = own(label(GroupBox1, QStringLiteral("N. of char(s): "), 160, 22), "Label1");
-    lblnI = own(label(GroupBox1, QStringLiteral("0"), 224, 22), "lblnI");
-    Label3 = own(label(GroupBox1, QStringLiteral("Kind:"), 16, 22), "Label3");
-    memInput = own(memo(GroupBox1, 16, 41, 235, 188, false), "memInput");
-    memInput->setText("(put your text/binary here)\r\n");
-    cbInput = own(dropDown(GroupBox1, 46, 19, 110), "cbInput");
-    cbInput->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
-    cbInput->setCurrentIndex(-1);
-    Button3 = own(button(GroupBox1, QStringLiteral("Paste text ..."), 16, 236), "Button3");
-    Button4 = own(button(GroupBox1, QStringLiteral("Clear ..."), 96, 236), "Button4");
-    Button1 = own(button(GroupBox1, QStringLiteral("Convert"), 176, 236), "Button1");
-    Button1->setDefault(true);
-    QFont bold = Button1->font();
+    // The window follows its contents with the border; the user cannot resize it.
+    setFixedSize(532 + 2 * Border, 302 + 2 * Border);
+    placeOnScreen(this, QPoint(192, 107));
+
+    fillLanguageList();
+    kindList->setCurrentIndex(0);
+    showInputCount();
+    nameForScreenReaders();
+    kindList->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::createInputGroup()
+{
+    inputGroup = own(new QGroupBox(QStringLiteral("Input text / binary: "), this), ComponentName::inputGroup);
+    place(inputGroup, 0, 0, 260, 271, true);
+    inputCountLabel =
+        own(label(inputGroup, QStringLiteral("N. of char(s): "), 160, 22), ComponentName::inputCountLabel);
+    inputCount = own(label(inputGroup, QStringLiteral("0"), 224, 22), ComponentName::inputCount);
+    kindLabel = own(label(inputGroup, QStringLiteral("Kind:"), 16, 22), ComponentName::kindLabel);
+    inputArea = own(memo(inputGroup, 16, 41, 235, 188, false), ComponentName::inputArea);
+    inputArea->setText("(put your text/binary here)\r\n");
+    kindList = own(dropDown(inputGroup, 46, 19, 110), ComponentName::kindList);
+    kindList->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
+    kindList->setCurrentIndex(-1);
+    pasteButton =
+        own(button(inputGroup, QStringLiteral("Paste text ..."), 16, 236), ComponentName::pasteButton);
+    clearButton = own(button(inputGroup, QStringLiteral("Clear ..."), 96, 236), ComponentName::clearButton);
+    convertButton =
+        own(button(inputGroup, QStringLiteral("Convert"), 176, 236), ComponentName::convertButton);
+    convertButton->setDefault(true);
+    QFont bold = convertButton->font();
     bold.setBold(true);
-    Button1->setFont(bold);
+    convertButton->setFont(bold);
+}
 
-    GroupBox2 = own(new QGroupBox(QStringLiteral("Output text / binary: "), this), "GroupBox2");
-    place(GroupBox2, 272, 0, 260, 271, true);
-    Label2 = own(label(GroupBox2, QStringLiteral("N. of char(s): "), 16, 22), "Label2");
-    Label4 = own(label(GroupBox2, QStringLiteral("0"), 88, 22), "Label4");
-    memOutput = own(memo(GroupBox2, 16, 40, 235, 191, true), "memOutput");
-    Button5 = own(button(GroupBox2, QStringLiteral("Copy text ..."), 16, 238), "Button5");
-    Button7 = own(button(GroupBox2, QStringLiteral("Save ..."), 96, 238), "Button7");
+void MainWindow::createOutputGroup()
+{
+    outputGroup =
+        own(new QGroupBox(QStringLiteral("Output text / binary: "), this), ComponentName::outputGroup);
+    place(outputGroup, 272, 0, 260, 271, true);
+    outputCountLabel =
+        own(label(outputGroup, QStringLiteral("N. of char(s): "), 16, 22), ComponentName::outputCountLabel);
+    outputCount = own(label(outputGroup, QStringLiteral("0"), 88, 22), ComponentName::outputCount);
+    outputArea = own(memo(outputGroup, 16, 40, 235, 191, true), ComponentName::outputArea);
+    copyButton =
+        own(button(outputGroup, QStringLiteral("Copy text ..."), 16, 238), ComponentName::copyButton);
+    saveButton = own(button(outputGroup, QStringLiteral("Save ..."), 96, 238), ComponentName::saveButton);
+}
 
-    BitBtn1 = own(button(this, QStringLiteral("&Close"), 456, 277, true), "BitBtn1");
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
-    cbLang = own(dropDown(this, 104, 277, 153, true), "cbLang");
-    XPMenu1 = own(new FlatStyle(this), "XPMenu1");
-    savedlg = own(new SaveDialog(this), "savedlg");
-    ffile = own(new TFindFile(this), "ffile");
-    ffile->Filter = QStringLiteral("*.ini");
-    TieLabel(Label3, cbInput);
-    TieLabel(Label5, cbLang);
-    TieLabel(Label1, lblnI);
-    TieLabel(Label2, Label4);
-
-    setTabOrder(cbInput, Button3);
-    setTabOrder(Button3, memInput);
-    setTabOrder(memInput, Button4);
-    setTabOrder(Button4, Button1);
-    setTabOrder(Button1, memOutput);
-    setTabOrder(memOutput, Button5);
-    setTabOrder(Button5, Button7);
-    setTabOrder(Button7, BitBtn1);
-    setTabOrder(BitBtn1, cbLang);
+void MainWindow::setTabOrderAndHandlers()
+{
+    setTabOrder(kindList, pasteButton);
+    setTabOrder(pasteButton, inputArea);
+    setTabOrder(inputArea, clearButton);
+    setTabOrder(clearButton, convertButton);
+    setTabOrder(convertButton, outputArea);
+    setTabOrder(outputArea, copyButton);
+    setTabOrder(copyButton, saveButton);
+    setTabOrder(saveButton, closeButton);
+    setTabOrder(closeButton, languageList);
 
     // A handler's failure is reported where it happens, never unwound through Qt's own code.
-    const auto guarded = [this](void (TfrmMain::*handler)()) {
+    const auto guarded = [this](void (MainWindow::*handler)()) {
         return [this, handler] {
             try {
                 (this->*handler)();
@@ -192,84 +221,69 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
             }
         };
     };
-    connect(memInput, &ByteMemo::changed, this, &TfrmMain::memInputChange);
-    connect(memOutput, &ByteMemo::changed, this, &TfrmMain::memOutputChange);
-    connect(Button1, &QPushButton::clicked, this, guarded(&TfrmMain::Button1Click));
-    connect(Button3, &QPushButton::clicked, this, guarded(&TfrmMain::Button3Click));
-    connect(Button4, &QPushButton::clicked, this, guarded(&TfrmMain::Button4Click));
-    connect(Button5, &QPushButton::clicked, this, guarded(&TfrmMain::Button5Click));
-    connect(Button7, &QPushButton::clicked, this, guarded(&TfrmMain::Button7Click));
-    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(inputArea, &ByteMemo::changed, this, &MainWindow::showInputCount);
+    connect(outputArea, &ByteMemo::changed, this, &MainWindow::showOutputCount);
+    connect(convertButton, &QPushButton::clicked, this, guarded(&MainWindow::convert));
+    connect(pasteButton, &QPushButton::clicked, this, guarded(&MainWindow::pasteInput));
+    connect(clearButton, &QPushButton::clicked, this, guarded(&MainWindow::clearInput));
+    connect(copyButton, &QPushButton::clicked, this, guarded(&MainWindow::copyOutput));
+    connect(saveButton, &QPushButton::clicked, this, guarded(&MainWindow::saveOutput));
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     // Queued: a language file is applied in an event of its own, after the list has finished its change.
-    connect(cbLang, &QComboBox::currentIndexChanged, this, guarded(&TfrmMain::cbLangChange),
+    connect(languageList, &QComboBox::currentIndexChanged, this, guarded(&MainWindow::applyChosenLanguage),
             Qt::QueuedConnection);
-
-    // The window follows its contents with the border; the user cannot resize it.
-    setFixedSize(532 + 2 * Border, 302 + 2 * Border);
-    PlaceOnScreen(this, QPoint(192, 107));
-
-    FormCreate();
-    cbInput->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmMain::FormCreate()
-{
-    Language();
-    cbInput->setCurrentIndex(0);
-    memInputChange();
-    nameForScreenReaders();
 }
 
 // The text areas are named by their group boxes' captions, which a language file may change. The lists and
-// the counters are tied to the labels beside them (TieLabel) and named by what they show.
-void TfrmMain::nameForScreenReaders()
+// the counters are tied to the labels beside them (tieLabel) and named by what they show.
+void MainWindow::nameForScreenReaders()
 {
-    memInput->setAccessibleName(
-        GroupBox1->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
-    memOutput->setAccessibleName(
-        GroupBox2->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    inputArea->setAccessibleName(
+        inputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    outputArea->setAccessibleName(
+        outputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
 }
 
-void TfrmMain::languageApplied()
+void MainWindow::languageApplied()
 {
     nameForScreenReaders();
 }
 
-void TfrmMain::Language()
+void MainWindow::fillLanguageList()
 {
-    ffile->Directory = ProgramFolder::path() + QLatin1Char('/');
-    ffile->Execute();
+    languageListing->folder = ProgramFolder::path() + QLatin1Char('/');
+    languageListing->list();
     {
-        const QSignalBlocker quiet(cbLang); // filling the chooser applies nothing
-        for (const QString &path : std::as_const(ffile->Files)) {
+        const QSignalBlocker quiet(languageList); // filling the chooser applies nothing
+        for (const QString &path : std::as_const(languageListing->files)) {
             QString name = path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\:]"))) + 1);
             if (name == QLatin1String("Custom.ini"))
                 continue;
             const qsizetype ini = name.indexOf(QLatin1String(".ini"));
             if (ini >= 0)
                 name.remove(ini, 4);
-            cbLang->addItem(name);
+            languageList->addItem(name);
         }
         const QString english = QStringLiteral("English");
-        cbLang->setCurrentIndex(-1);
-        for (int i = 0; i < cbLang->count(); ++i) {
-            if (QLocale().toLower(cbLang->itemText(i)) == QLocale().toLower(english)) {
-                cbLang->setCurrentIndex(i);
+        languageList->setCurrentIndex(-1);
+        for (int i = 0; i < languageList->count(); ++i) {
+            if (QLocale().toLower(languageList->itemText(i)) == QLocale().toLower(english)) {
+                languageList->setCurrentIndex(i);
                 break;
             }
         }
     }
-    FCurrentLanguage = QStringLiteral("English");
+    m_currentLanguage = QStringLiteral("English");
 }
 
-void TfrmMain::memInputChange()
+void MainWindow::showInputCount()
 {
-    ShowCount(lblnI, Label1, QPoint(224, 22), memInput->byteCount());
+    showCount(inputCount, inputCountLabel, QPoint(224, 22), inputArea->byteCount());
 }
 
-void TfrmMain::memOutputChange()
+void MainWindow::showOutputCount()
 {
-    ShowCount(Label4, Label2, QPoint(88, 22), memOutput->byteCount());
+    showCount(outputCount, outputCountLabel, QPoint(88, 22), outputArea->byteCount());
 }
 
 namespace {
@@ -284,7 +298,7 @@ public:
     std::size_t size() const override { return m_text->size() * 8; }
     void read(std::size_t pos, std::size_t count, char *out) const override
     {
-        EncodedDigitsAt(*m_text, pos, count, out);
+        encodedDigitsAt(*m_text, pos, count, out);
     }
     bool plain() const override { return true; }
 
@@ -294,44 +308,44 @@ private:
 
 } // namespace
 
-void TfrmMain::Button1Click()
+void MainWindow::convert()
 {
     // The output area is emptied first, as its counter shows. Digits come from the input's bytes as they
     // are needed; a decoded text goes into the storage the output held, so converting again writes to
     // memory already in use instead of fresh pages.
-    const int kind = cbInput->currentIndex();
-    ByteString output = memOutput->takeText();
+    const int kind = kindList->currentIndex();
+    ByteString output = outputArea->takeText();
     if (kind == KindText) {
-        memOutput->setSource(std::make_shared<EncodedDigits>(memInput->share()));
+        outputArea->setSource(std::make_shared<EncodedDigits>(inputArea->share()));
         return;
     }
-    ConvertText(kind, memInput->text(), output);
-    memOutput->setText(std::move(output));
+    convertText(kind, inputArea->text(), output);
+    outputArea->setText(std::move(output));
 }
 
-void TfrmMain::Button3Click()
+void MainWindow::pasteInput()
 {
-    memInput->paste();
+    inputArea->paste();
 }
 
-void TfrmMain::Button4Click()
+void MainWindow::clearInput()
 {
-    memInput->clear();
+    inputArea->clear();
 }
 
-void TfrmMain::Button5Click()
+void MainWindow::copyOutput()
 {
-    memOutput->selectAll();
-    memOutput->copy();
+    outputArea->selectAll();
+    outputArea->copy();
 }
 
-void TfrmMain::Button7Click()
+void MainWindow::saveOutput()
 {
-    if (!savedlg->execute(this))
+    if (!saveDialog->execute(this))
         return;
-    const QString path = savedlg->fileName;
+    const QString path = saveDialog->fileName;
     try {
-        SaveBytes(path, *memOutput->source()); // digits not stored are written without storing them
+        saveBytes(path, *outputArea->source()); // digits not stored are written without storing them
     } catch (const SaveError &failure) {
         Dialogs::current().messageBox(this, QString::fromStdString(failure.what()));
         return;
@@ -340,20 +354,20 @@ void TfrmMain::Button7Click()
     Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
 }
 
-void TfrmMain::cbLangChange()
+void MainWindow::applyChosenLanguage()
 {
-    if (cbLang->currentIndex() < 0)
+    if (languageList->currentIndex() < 0)
         return;
-    FCurrentLanguage = cbLang->currentText();
-    if (const auto file = OpenLanguageFile(FCurrentLanguage + QLatin1String(".ini")))
-        ApplyLanguage({this}, *file);
+    m_currentLanguage = languageList->currentText();
+    if (const auto file = openLanguageFile(m_currentLanguage + QLatin1String(".ini")))
+        applyLanguage({this}, *file);
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent *event)
+void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Button1->click(); // the default button
+        convertButton->click(); // the default button
         return;
     }
     // An access letter typed alone acts while a button has the focus; text areas and lists take letters.
@@ -363,7 +377,7 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-bool TfrmMain::activateAccessKey(QChar letter)
+bool MainWindow::activateAccessKey(QChar letter)
 {
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(letter.toUpper().unicode())));
     for (QObject *component : m_components) {

@@ -1,5 +1,5 @@
 #pragma once
-// The one window. Data flows one way: the input area's bytes and the Kind index go through ConvertText into
+// The one window. Data flows one way: the input area's bytes and the Kind index go through convertText into
 // the output area; every change of an area updates its counter; Copy and Save take the output area's bytes
 // as they stand. Components carry fixed names (also their Qt object names) because language files refer to
 // them; `components()` lists them in the order a language file is applied.
@@ -11,20 +11,49 @@
 #include <vector>
 
 class ByteMemo;
+class FlatStyle;
+class FolderListing;
 class HotLink;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class SaveDialog;
-class TFindFile;
-class FlatStyle;
 
-class TfrmMain : public QWidget, public LanguageWindow
+// The names by which language files address the window and its components. Language files in users' hands
+// use them: they are a file format and never change.
+namespace ComponentName {
+inline constexpr char window[] = "frmMain";
+inline constexpr char languageLabel[] = "Label5";
+inline constexpr char webLink[] = "JvHotLink1";
+inline constexpr char webLabel[] = "Label6";
+inline constexpr char inputGroup[] = "GroupBox1";
+inline constexpr char inputCountLabel[] = "Label1";
+inline constexpr char inputCount[] = "lblnI";
+inline constexpr char kindLabel[] = "Label3";
+inline constexpr char inputArea[] = "memInput";
+inline constexpr char kindList[] = "cbInput";
+inline constexpr char pasteButton[] = "Button3";
+inline constexpr char clearButton[] = "Button4";
+inline constexpr char convertButton[] = "Button1";
+inline constexpr char outputGroup[] = "GroupBox2";
+inline constexpr char outputCountLabel[] = "Label2";
+inline constexpr char outputCount[] = "Label4";
+inline constexpr char outputArea[] = "memOutput";
+inline constexpr char copyButton[] = "Button5";
+inline constexpr char saveButton[] = "Button7";
+inline constexpr char closeButton[] = "BitBtn1";
+inline constexpr char languageList[] = "cbLang";
+inline constexpr char flatStyle[] = "XPMenu1";
+inline constexpr char saveDialog[] = "savedlg";
+inline constexpr char languageListing[] = "ffile";
+} // namespace ComponentName
+
+class MainWindow : public QWidget, public LanguageWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr);
 
     QWidget *languageWidget() override { return this; }
     std::vector<QObject *> languageComponents() const override { return m_components; }
@@ -32,38 +61,42 @@ public:
 
     // Owned components in definition order, parents before the controls they contain.
     const std::vector<QObject *> &components() const { return m_components; }
-    const QString &currentLanguage() const { return FCurrentLanguage; }
+    // The language chosen last; "English" after start-up.
+    const QString &currentLanguage() const { return m_currentLanguage; }
 
-    QLabel *Label5, *Label6, *Label1, *lblnI, *Label3, *Label2, *Label4;
-    HotLink *JvHotLink1;
-    QGroupBox *GroupBox1, *GroupBox2;
-    ByteMemo *memInput, *memOutput;
-    QComboBox *cbInput, *cbLang;
-    QPushButton *Button3, *Button4, *Button1, *Button5, *Button7, *BitBtn1;
-    FlatStyle *XPMenu1;
-    SaveDialog *savedlg;
-    TFindFile *ffile;
+    QLabel *languageLabel, *webLabel, *inputCountLabel, *inputCount, *kindLabel, *outputCountLabel,
+        *outputCount;
+    HotLink *webLink;
+    QGroupBox *inputGroup, *outputGroup;
+    ByteMemo *inputArea, *outputArea;
+    QComboBox *kindList, *languageList;
+    QPushButton *pasteButton, *clearButton, *convertButton, *copyButton, *saveButton, *closeButton;
+    FlatStyle *flatStyle;
+    SaveDialog *saveDialog;
+    FolderListing *languageListing;
 
 public slots:
-    void memInputChange();
-    void memOutputChange();
-    void Button1Click(); // Convert
-    void Button3Click(); // Paste
-    void Button4Click(); // Clear
-    void Button5Click(); // Copy
-    void Button7Click(); // Save
-    void cbLangChange();
+    void showInputCount();
+    void showOutputCount();
+    void convert();
+    void pasteInput();
+    void clearInput();
+    void copyOutput();
+    void saveOutput();
+    void applyChosenLanguage();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FormCreate();
+    void createInputGroup();
+    void createOutputGroup();
+    void setTabOrderAndHandlers();
     void nameForScreenReaders();
     bool activateAccessKey(QChar letter);
-    void Language();
+    void fillLanguageList();
     template <typename T> T *own(T *component, const char *name);
 
-    QString FCurrentLanguage;
+    QString m_currentLanguage;
     std::vector<QObject *> m_components;
 };

@@ -4,7 +4,7 @@
 int main(int argc, char **argv)
 {
     ZeroneApplication app(argc, argv);
-    TfrmMain frmMain;
+    MainWindow frmMain;
     frmMain.show();
     return app.exec();
 }

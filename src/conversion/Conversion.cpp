@@ -158,7 +158,7 @@ void appendDigits(std::string_view input, ByteString &out)
 
 } // namespace
 
-ByteString EncodeDigits(std::string_view input)
+ByteString encodeDigits(std::string_view input)
 {
     ByteString out;
     out.reserve(input.size() * 8);
@@ -166,14 +166,14 @@ ByteString EncodeDigits(std::string_view input)
     return out;
 }
 
-void EncodeDigits(std::string_view input, ByteString &out)
+void encodeDigits(std::string_view input, ByteString &out)
 {
     // Storage far larger than the result is given back rather than kept.
     constexpr std::size_t KeptSlack = std::size_t{1} << 20;
     const std::size_t needed = input.size() * 8;
     const bool fits = needed <= out.capacity() && out.capacity() - needed <= std::max(needed, KeptSlack);
     if (!fits || overlaps(input, out)) {
-        ByteString fresh = EncodeDigits(input);
+        ByteString fresh = encodeDigits(input);
         out.swap(fresh);
         return;
     }
@@ -187,7 +187,7 @@ void EncodeDigits(std::string_view input, ByteString &out)
     encodeInto(input.data(), input.size(), out.data());
 }
 
-void EncodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count, char *out)
+void encodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count, char *out)
 {
     // A partial byte at either end is taken from its eight digits; whole bytes in between go straight.
     while (count > 0 && pos % 8 != 0) {
@@ -203,7 +203,7 @@ void EncodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count,
         *out++ = DigitTable[static_cast<unsigned char>(input[pos / 8])][pos % 8];
 }
 
-std::optional<ByteString> DecodeDigits(std::string_view input)
+std::optional<ByteString> decodeDigits(std::string_view input)
 {
     // Typical input has no spaces at all; memchr finds that out far faster than counting.
     const bool hasSpaces = std::memchr(input.data(), ' ', input.size()) != nullptr;
@@ -238,7 +238,7 @@ std::optional<ByteString> DecodeDigits(std::string_view input)
     return out;
 }
 
-std::int32_t BinToInt(std::string_view digits)
+std::int32_t binToInt(std::string_view digits)
 {
     std::uint32_t value = 0;
     for (char c : digits)
@@ -246,19 +246,19 @@ std::int32_t BinToInt(std::string_view digits)
     return static_cast<std::int32_t>(value);
 }
 
-void ConvertText(int kind, std::string_view input, ByteString &out)
+void convertText(int kind, std::string_view input, ByteString &out)
 {
     if (kind == KindText) {
-        EncodeDigits(input, out);
+        encodeDigits(input, out);
         return;
     }
-    ByteString decoded = DecodeDigits(input).value_or(ByteString{});
+    ByteString decoded = decodeDigits(input).value_or(ByteString{});
     out.swap(decoded);
 }
 
-ByteString ConvertText(int kind, std::string_view input)
+ByteString convertText(int kind, std::string_view input)
 {
     ByteString out;
-    ConvertText(kind, input, out);
+    convertText(kind, input, out);
     return out;
 }

@@ -94,12 +94,12 @@ void writeInPlace(const QString &path, const QByteArray &native, const ByteSourc
 
 } // namespace
 
-void SaveBytes(const QString &path, std::string_view bytes)
+void saveBytes(const QString &path, std::string_view bytes)
 {
-    SaveBytes(path, ViewedBytes(bytes));
+    saveBytes(path, ViewedBytes(bytes));
 }
 
-void SaveBytes(const QString &path, const ByteSource &bytes)
+void saveBytes(const QString &path, const ByteSource &bytes)
 {
 #ifndef Q_OS_WIN // Windows keeps no devices, pipes or sockets among files
     const QByteArray native = QFile::encodeName(path);

@@ -20,6 +20,6 @@ class SaveError : public std::runtime_error
 // no temporary file is left. Only a regular file goes through a temporary file: a device, named pipe or
 // socket (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads
 // fails at once with "Cannot create file".
-void SaveBytes(const QString &path, std::string_view bytes);
+void saveBytes(const QString &path, std::string_view bytes);
 // The same for bytes that need not be stored: they are made and written a piece at a time.
-void SaveBytes(const QString &path, const ByteSource &bytes);
+void saveBytes(const QString &path, const ByteSource &bytes);

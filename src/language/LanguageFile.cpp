@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-std::string AsciiLower(std::string_view text)
+std::string asciiLower(std::string_view text)
 {
     std::string out(text);
     for (char &c : out)
@@ -13,7 +13,7 @@ std::string AsciiLower(std::string_view text)
 }
 
 LanguageFile::LanguageFile(std::string_view bytes, Fold fold)
-    : m_fold(fold ? std::move(fold) : Fold(AsciiLower))
+    : m_fold(fold ? std::move(fold) : Fold(asciiLower))
 {
     if (const void *nul = std::memchr(bytes.data(), '\0', bytes.size()))
         bytes = bytes.substr(0, std::size_t(static_cast<const char *>(nul) - bytes.data()));

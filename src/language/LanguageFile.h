@@ -51,4 +51,4 @@ private:
     std::vector<Section> m_sections;
 };
 
-std::string AsciiLower(std::string_view text);
+std::string asciiLower(std::string_view text);

@@ -27,7 +27,7 @@ void ByteEditor::store() const
         return;
     auto bytes = std::make_shared<ByteString>();
     const std::size_t n = m_source->size();
-    ReserveLarge(*bytes, n);
+    reserveLarge(*bytes, n);
     constexpr std::size_t Chunk = 64 * 1024;
     char chunk[Chunk];
     for (std::size_t done = 0; done < n; done += Chunk) {
@@ -67,7 +67,7 @@ struct Hold
 
 } // namespace
 
-std::shared_ptr<const ByteEditor::ByteString> ByteEditor::share() const
+std::shared_ptr<const ByteString> ByteEditor::share() const
 {
     store();
     const auto hold = std::make_shared<const Hold>(m_store, m_readers);
@@ -81,7 +81,7 @@ std::shared_ptr<const ByteSource> ByteEditor::source() const
     return std::make_shared<StoredBytes>(share());
 }
 
-ByteEditor::ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
+ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
 {
     if (!m_source)
         return m_store->substr(pos, count);
@@ -104,7 +104,7 @@ void ByteEditor::setSource(std::shared_ptr<const ByteSource> source)
     m_rows.shrink();
 }
 
-ByteEditor::ByteString &ByteEditor::mutableText()
+ByteString &ByteEditor::mutableText()
 {
     store();
     if (isShared()) { // someone still reads these bytes: they stay as they are
@@ -114,7 +114,7 @@ ByteEditor::ByteString &ByteEditor::mutableText()
     return *m_store;
 }
 
-ByteEditor::ByteString ByteEditor::takeText()
+ByteString ByteEditor::takeText()
 {
     ByteString taken;
     if (m_source) {
@@ -135,7 +135,7 @@ ByteEditor::ByteString ByteEditor::takeText()
     return taken;
 }
 
-ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
+ByteString ByteEditor::setText(ByteString bytes)
 {
     ByteString old = takeText();
     mutableText().swap(bytes);
@@ -144,7 +144,7 @@ ByteEditor::ByteString ByteEditor::setText(ByteString bytes)
     return old;
 }
 
-ByteEditor::ByteString ByteEditor::selectedText() const
+ByteString ByteEditor::selectedText() const
 {
     const auto [from, to] = selection();
     return read(from, to - from);
@@ -341,7 +341,7 @@ ByteEditor::Change ByteEditor::redo()
     return {true, edit.pos, edit.removed, edit.insertedSize};
 }
 
-ByteEditor::ByteString ByteEditor::line(std::size_t i) const
+ByteString ByteEditor::line(std::size_t i) const
 {
     if (i >= lineCount())
         return {};
@@ -367,7 +367,7 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
 
 LinesReplaced ByteEditor::replaceLines(std::span<const LineReplacement> lines)
 {
-    const LinesReplaced done = ReplaceLines(mutableText(), m_rows, lines);
+    const LinesReplaced done = replaceLinesIn(mutableText(), m_rows, lines);
     if (done.count == 0)
         return done;
     m_rows.update(done.from, done.removed, done.inserted);

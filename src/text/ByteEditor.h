@@ -6,6 +6,7 @@
 // The view (ByteMemo) paints, scrolls and maps keys, mouse and clipboard onto these verbs. Standard C++ only.
 
 #include "ByteSource.h"
+#include "ByteString.h"
 #include "LineReplacement.h"
 #include "RowLayout.h"
 
@@ -21,8 +22,6 @@
 class ByteEditor
 {
 public:
-    using ByteString = std::string;
-
     // What an edit did: at `pos`, `removed` (valid until the next edit) gave way to `inserted` bytes.
     struct Change
     {

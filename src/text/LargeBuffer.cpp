@@ -23,7 +23,7 @@ void adviseHugePages([[maybe_unused]] char *data, [[maybe_unused]] std::size_t s
 
 } // namespace
 
-void ReserveLarge(std::string &buffer, std::size_t size)
+void reserveLarge(std::string &buffer, std::size_t size)
 {
     if (buffer.capacity() >= size)
         return;

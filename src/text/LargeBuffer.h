@@ -10,4 +10,4 @@
 // Makes sure `buffer` can hold `size` bytes without growing. Storage that is already large enough is kept
 // with its content; otherwise the content is dropped and new storage, marked for huge pages when it is
 // large, takes its place.
-void ReserveLarge(std::string &buffer, std::size_t size);
+void reserveLarge(std::string &buffer, std::size_t size);

@@ -6,8 +6,8 @@
 // text from its start on), and the lines come in ascending order. So the text before row j - 2 is final
 // once line j is replaced: only a short stretch, `work`, is edited and laid out, fed from the old text in
 // front of it and handed on behind it.
-LinesReplaced ReplaceLines(std::string &text, const RowLayout &layout, std::span<const LineReplacement> lines,
-                           std::size_t step)
+LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
+                             std::span<const LineReplacement> lines, std::size_t step)
 {
     LinesReplaced result;
     result.smallest = text.size();

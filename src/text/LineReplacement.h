@@ -30,5 +30,5 @@ struct LinesReplaced
 // `lines` in turn. The lines must be in ascending order. Lines are as RowLayout::lineCount() counts them.
 // `step` is how many old bytes are taken into the edited stretch at a time (0: a few rows' worth); the
 // result does not depend on it.
-LinesReplaced ReplaceLines(std::string &text, const RowLayout &layout, std::span<const LineReplacement> lines,
-                           std::size_t step = 0);
+LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
+                             std::span<const LineReplacement> lines, std::size_t step = 0);

@@ -79,7 +79,7 @@ ByteMemo::~ByteMemo()
     endPaste();
 }
 
-ByteMemo::ByteString ByteMemo::unstoredHead() const
+ByteString ByteMemo::unstoredHead() const
 {
     // Bytes never stored are not handed over: what screen readers hear goes is read from their source.
     if (!m_editor.isUnstored() || !QAccessible::isActive())
@@ -87,7 +87,7 @@ ByteMemo::ByteString ByteMemo::unstoredHead() const
     return m_editor.read(0, ByteMemoAccessible::MaxEventText);
 }
 
-ByteMemo::ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
+ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
 {
     // Bytes a clipboard still serves are not handed over, so what screen readers hear goes is read there.
     const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
@@ -111,7 +111,7 @@ void ByteMemo::setSource(std::shared_ptr<const ByteSource> source)
     });
 }
 
-ByteMemo::ByteString ByteMemo::takeText()
+ByteString ByteMemo::takeText()
 {
     return replaceContent([&] { return m_editor.takeText(); });
 }

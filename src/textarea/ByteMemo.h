@@ -33,8 +33,6 @@ class ByteMemo : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    using ByteString = std::string;
-
     explicit ByteMemo(QWidget *parent = nullptr);
     ~ByteMemo() override;
 

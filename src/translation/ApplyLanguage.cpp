@@ -107,12 +107,12 @@ void applyItems(QComboBox *list, const LanguageFile &file, const std::string &se
 
 } // namespace
 
-std::string LocaleFold(std::string_view bytes)
+std::string localeFold(std::string_view bytes)
 {
     return toBytes(QLocale().toLower(toQString(bytes)));
 }
 
-std::optional<LanguageFile> OpenLanguageFile(const QString &name)
+std::optional<LanguageFile> openLanguageFile(const QString &name)
 {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.contains(QLatin1Char(':')))
@@ -150,17 +150,17 @@ std::optional<LanguageFile> OpenLanguageFile(const QString &name)
 #endif
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw cannotOpen();
-    return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), LocaleFold);
+    return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), localeFold);
 }
 
-void SetStringProperty(QObject *component, const QString &property, const QString &value)
+void setStringProperty(QObject *component, const QString &property, const QString &value)
 {
     if (value.isEmpty())
         return;
     if (property == QLatin1String("Caption")) {
         const QString shown = value.left(MaxCaptionLength);
         if (auto *label = qobject_cast<QLabel *>(component))
-            SetLabelCaption(label, shown);
+            setLabelCaption(label, shown);
         else if (auto *button = qobject_cast<QAbstractButton *>(component))
             button->setText(shown);
         else if (auto *box = qobject_cast<QGroupBox *>(component))
@@ -172,7 +172,7 @@ void SetStringProperty(QObject *component, const QString &property, const QStrin
     }
 }
 
-void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file)
+void applyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file)
 {
     for (LanguageWindow *window : windows) {
         if (!window)
@@ -181,12 +181,12 @@ void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageF
         const std::string w = toBytes(widget->objectName());
         const std::string caption = file.lookup(w, w + ".Caption", "");
         if (!caption.empty())
-            SetWindowCaption(widget, toQString(caption));
+            setWindowCaption(widget, toQString(caption));
         for (QObject *x : window->languageComponents()) {
             const std::string prefix = w + "." + toBytes(x->objectName()) + ".";
-            SetStringProperty(x, QStringLiteral("Caption"),
+            setStringProperty(x, QStringLiteral("Caption"),
                               toQString(file.lookup(w, prefix + "Caption", "")));
-            SetStringProperty(x, QStringLiteral("Hint"), toQString(file.lookup(w, prefix + "Hint", "")));
+            setStringProperty(x, QStringLiteral("Hint"), toQString(file.lookup(w, prefix + "Hint", "")));
             if (auto *memo = qobject_cast<ByteMemo *>(x))
                 applyLines(memo, file, w, prefix);
             if (auto *list = qobject_cast<QComboBox *>(x))

@@ -31,16 +31,16 @@ class LanguageFileError : public std::runtime_error
 };
 
 // Case folding as the user's locale compares text, over the characters of CodePage.
-std::string LocaleFold(std::string_view bytes);
+std::string localeFold(std::string_view bytes);
 
 // The file `name` in the program's folder, read whole. None when the name holds "/", "\" or ":", or when no
 // file is there (a folder does not count). Throws LanguageFileError("Cannot open file <path>") when the
 // file exists but cannot be read, or is not a regular file (a pipe, a device), links followed.
-std::optional<LanguageFile> OpenLanguageFile(const QString &name);
+std::optional<LanguageFile> openLanguageFile(const QString &name);
 
 // Applies `file` to each window in order; null entries are skipped.
-void ApplyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file);
+void applyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file);
 
 // Sets `component`'s "Caption" or "Hint" text to `value` when the value is not empty and the component has
 // such a text; otherwise does nothing. A caption is cut to MaxCaptionLength characters.
-void SetStringProperty(QObject *component, const QString &property, const QString &value);
+void setStringProperty(QObject *component, const QString &property, const QString &value);

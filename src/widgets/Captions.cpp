@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTextDocumentFragment>
 
-QString LabelCaptionHtml(const QString &caption)
+QString labelCaptionHtml(const QString &caption)
 {
     QString html;
     for (qsizetype i = 0; i < caption.size(); ++i) {
@@ -22,15 +22,15 @@ QString LabelCaptionHtml(const QString &caption)
     return html;
 }
 
-void SetLabelCaption(QLabel *label, const QString &caption)
+void setLabelCaption(QLabel *label, const QString &caption)
 {
     const bool hasAccessMark = caption.contains(QLatin1Char('&'));
     label->setTextFormat(hasAccessMark ? Qt::RichText : Qt::PlainText);
-    label->setText(hasAccessMark ? LabelCaptionHtml(caption) : caption);
+    label->setText(hasAccessMark ? labelCaptionHtml(caption) : caption);
     label->adjustSize();
 }
 
-QString LabelShownText(const QLabel *label)
+QString labelShownText(const QLabel *label)
 {
     const QString text = label->textFormat() == Qt::RichText
                              ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
@@ -38,14 +38,14 @@ QString LabelShownText(const QLabel *label)
     return text.trimmed();
 }
 
-void SetWindowCaption(QWidget *window, const QString &caption)
+void setWindowCaption(QWidget *window, const QString &caption)
 {
     QString title = caption.left(MaxCaptionLength);
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     window->setWindowTitle(title);
 }
 
-void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count)
+void showCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count)
 {
     const QString digits = QString::number(count);
     QFont font = counter->parentWidget() ? counter->parentWidget()->font() : counter->font();

@@ -15,17 +15,17 @@ class QWidget;
 constexpr qsizetype MaxCaptionLength = 4096;
 
 // Rich text for a label caption: HTML-escaped, "&&" as "&", "&x" as <u>x</u>, a lone final "&" dropped.
-QString LabelCaptionHtml(const QString &caption);
+QString labelCaptionHtml(const QString &caption);
 // Sets a label's caption by that rule, as plain text when it holds no "&".
-void SetLabelCaption(QLabel *label, const QString &caption);
+void setLabelCaption(QLabel *label, const QString &caption);
 // What a label shows, as plain text without surrounding spaces: its caption for a screen reader.
-QString LabelShownText(const QLabel *label);
+QString labelShownText(const QLabel *label);
 // Shows `count` on a counter label whose place is `home`, beside its `caption` label. Where the number fits
 // between home and the parent's inner right edge it stands at home; a longer one ends at that edge and
 // grows to the left up to the caption's last visible character; past that its digits are drawn narrower,
 // so every digit always shows.
-void ShowCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count);
+void showCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t count);
 
 // Sets a window's title exactly as given ("[*]" included, which Qt would otherwise take as a placeholder),
 // cut to MaxCaptionLength.
-void SetWindowCaption(QWidget *window, const QString &caption);
+void setWindowCaption(QWidget *window, const QString &caption);

@@ -76,8 +76,8 @@ public:
         if (t == QAccessible::Value || (t == QAccessible::Name && NamedByCurrentItem)) {
             text = list()->currentText();
         } else if (t == QAccessible::Name) {
-            if (const QLabel *label = TiedLabel(list()))
-                text = LabelShownText(label);
+            if (const QLabel *label = tiedLabel(list()))
+                text = labelShownText(label);
         } else if (t == QAccessible::Accelerator) {
             text = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
         }
@@ -147,7 +147,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return LabelShownText(static_cast<const QLabel *>(widget()));
+            return labelShownText(static_cast<const QLabel *>(widget()));
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
@@ -259,7 +259,7 @@ private:
 
 } // namespace
 
-void TieLabel(QLabel *label, QWidget *control)
+void tieLabel(QLabel *label, QWidget *control)
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
@@ -279,7 +279,7 @@ void TieLabel(QLabel *label, QWidget *control)
     }
 }
 
-QLabel *TiedLabel(const QWidget *control)
+QLabel *tiedLabel(const QWidget *control)
 {
     return qobject_cast<QLabel *>(tied(control, LabelledBy));
 }

@@ -15,7 +15,7 @@ class QWidget;
 
 // Ties `label` to `control`, a QComboBox or a QLabel; both must live as long as each other (siblings in one
 // window). A control has at most one such label; tying it again replaces the first.
-void TieLabel(QLabel *label, QWidget *control);
+void tieLabel(QLabel *label, QWidget *control);
 
 // The label tied to `control`, or null.
-QLabel *TiedLabel(const QWidget *control);
+QLabel *tiedLabel(const QWidget *control);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-QPoint FitOnScreen(QPoint wanted, QSize size, const QRect &available)
+QPoint fitOnScreen(QPoint wanted, QSize size, const QRect &available)
 {
     const auto fit = [](int at, int length, int low, int high) {
         return std::max(low, std::min(at, high - length + 1));
@@ -14,11 +14,11 @@ QPoint FitOnScreen(QPoint wanted, QSize size, const QRect &available)
             fit(wanted.y(), size.height(), available.top(), available.bottom())};
 }
 
-void PlaceOnScreen(QWidget *window, QPoint wanted)
+void placeOnScreen(QWidget *window, QPoint wanted)
 {
     QScreen *screen = QGuiApplication::screenAt(wanted);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QSize frame = window->frameGeometry().size().expandedTo(window->size());
-    window->move(screen ? FitOnScreen(wanted, frame, screen->availableGeometry()) : wanted);
+    window->move(screen ? fitOnScreen(wanted, frame, screen->availableGeometry()) : wanted);
 }

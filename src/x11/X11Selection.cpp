@@ -750,9 +750,9 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
     if (first.size() == 4)
         std::memcpy(&announced, first.data(), 4);
     try {
-        ReserveLarge(out, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
+        reserveLarge(out, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
     } catch (const std::bad_alloc &) {
-        ReserveLarge(out, announced); // no such room: the storage grows as it must
+        reserveLarge(out, announced); // no such room: the storage grows as it must
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;

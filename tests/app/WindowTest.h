@@ -12,9 +12,9 @@
 
 // Shows a new main window and makes it the active one; false when it never appears (check with QVERIFY, so
 // that the calling test stops).
-[[nodiscard]] inline bool openWindow(std::unique_ptr<TfrmMain> &window)
+[[nodiscard]] inline bool openWindow(std::unique_ptr<MainWindow> &window)
 {
-    window = std::make_unique<TfrmMain>();
+    window = std::make_unique<MainWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return false;
@@ -24,7 +24,7 @@
 
 // Closes the window (when open), then takes the prepared dialogs away; false when a top-level window is
 // left behind.
-[[nodiscard]] inline bool closeWindow(std::unique_ptr<TfrmMain> &window,
+[[nodiscard]] inline bool closeWindow(std::unique_ptr<MainWindow> &window,
                                       std::unique_ptr<FakeDialogs> &dialogs)
 {
     window.reset();

@@ -127,16 +127,16 @@ QStringList focusEvents(const std::vector<std::pair<const QObject *, QString>> &
 
 // Writes a language file of `content` named `name` into the program's folder and applies it to `window`;
 // false when it could not be written or opened.
-bool applyLanguageFile(TfrmMain &window, const QTemporaryDir &folder, const char *name, const char *content)
+bool applyLanguageFile(MainWindow &window, const QTemporaryDir &folder, const char *name, const char *content)
 {
     QFile file(folder.filePath(QLatin1String(name)));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
         return false;
     file.close();
-    const auto language = OpenLanguageFile(QLatin1String(name));
+    const auto language = openLanguageFile(QLatin1String(name));
     if (!language)
         return false;
-    ApplyLanguage({&window}, *language);
+    applyLanguage({&window}, *language);
     return true;
 }
 
@@ -224,21 +224,21 @@ private slots:
 
     void typingTellsEachCharacterAndTheCaret()
     {
-        w->memInput->setFocus();
-        QTest::keyClick(w->memInput, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(w->memInput, "ab");
-        QTest::keyClick(w->memInput, Qt::Key_Backspace);
+        w->inputArea->setFocus();
+        QTest::keyClick(w->inputArea, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->inputArea, "ab");
+        QTest::keyClick(w->inputArea, Qt::Key_Backspace);
         QCOMPARE(textChanges("memInput"), QStringList({"29 - +a", "30 - +b", "30 -b +"}));
         QCOMPARE(lastCaret("memInput"), 30);
     }
 
     void selectingTellsTheSelection()
     {
-        w->memInput->setFocus();
-        QTest::keyClick(w->memInput, Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClick(w->memInput, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(w->memInput, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(w->memInput, Qt::Key_Left); // drops the selection
+        w->inputArea->setFocus();
+        QTest::keyClick(w->inputArea, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->inputArea, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea, Qt::Key_Left); // drops the selection
         QStringList selections;
         for (const Heard &h : heard())
             if (h.type == QAccessible::TextSelectionChanged && h.object == "memInput")
@@ -250,12 +250,12 @@ private slots:
     void pasteClearConvertAndALanguageLine()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("X\nY"));
-        w->memInput->setCaretPosition(0);
-        QTest::mouseClick(w->Button3, Qt::LeftButton); // Paste
-        QTest::mouseClick(w->Button4, Qt::LeftButton); // Clear
-        QTest::keyClicks(w->memInput, "A");
-        QTest::mouseClick(w->Button1, Qt::LeftButton); // Convert
-        QTest::mouseClick(w->Button1, Qt::LeftButton); // again: the old digits go first
+        w->inputArea->setCaretPosition(0);
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
+        QTest::mouseClick(w->clearButton, Qt::LeftButton); // Clear
+        QTest::keyClicks(w->inputArea, "A");
+        QTest::mouseClick(w->convertButton, Qt::LeftButton); // Convert
+        QTest::mouseClick(w->convertButton, Qt::LeftButton); // again: the old digits go first
         QCOMPARE(textChanges("memInput"),
                  QStringList({"0 - +X\r\nY", "0 -X\r\nY(put your text/binary here)\r\n +", "0 - +A"}));
         QCOMPARE(textChanges("memOutput"), QStringList({"0 - +01000001", "0 -01000001 +", "0 - +01000001"}));
@@ -267,7 +267,7 @@ private slots:
 
     void aLargeChangeCarriesABoundedText()
     {
-        w->memOutput->setText(std::string(ByteMemoAccessible::MaxEventText + 10, '1'));
+        w->outputArea->setText(std::string(ByteMemoAccessible::MaxEventText + 10, '1'));
         const QStringList changes = textChanges("memOutput");
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().size(),
@@ -298,7 +298,7 @@ private slots:
 #ifdef Q_OS_UNIX
         const auto nameAt = [&](int index) { return box->itemText(index); };
 #else
-        const auto nameAt = [&](int) { return LabelShownText(caption); };
+        const auto nameAt = [&](int) { return labelShownText(caption); };
 #endif
         QAccessibleInterface *iface = accessible(box);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(items->parent()->object(), box);
         QCOMPARE(items->childCount(), box->count());
         QCOMPARE(items->child(1)->text(QAccessible::Name), box->itemText(1));
-        QCOMPARE(related(box, QAccessible::Label), QStringList{LabelShownText(caption)});
+        QCOMPARE(related(box, QAccessible::Label), QStringList{labelShownText(caption)});
         QCOMPARE(related(caption, QAccessible::Labelled), QStringList{nameAt(box->currentIndex())});
         QVERIFY(!caption->buddy());
 
@@ -324,12 +324,12 @@ private slots:
     // A counter is read as the number it shows, tied to its caption: "N. of char(s): 29", the caption once.
     void countersAreTheirNumberAfterTheirCaption()
     {
-        QCOMPARE(accessible(w->lblnI)->text(QAccessible::Name), QStringLiteral("29"));
-        QCOMPARE(accessible(w->Label4)->text(QAccessible::Name), QStringLiteral("0"));
-        QCOMPARE(related(w->lblnI, QAccessible::Label), QStringList{"N. of char(s):"});
-        QCOMPARE(related(w->Label2, QAccessible::Labelled), QStringList{"0"});
-        w->memInput->clear();
-        QCOMPARE(accessible(w->lblnI)->text(QAccessible::Name), QStringLiteral("0"));
+        QCOMPARE(accessible(w->inputCount)->text(QAccessible::Name), QStringLiteral("29"));
+        QCOMPARE(accessible(w->outputCount)->text(QAccessible::Name), QStringLiteral("0"));
+        QCOMPARE(related(w->inputCount, QAccessible::Label), QStringList{"N. of char(s):"});
+        QCOMPARE(related(w->outputCountLabel, QAccessible::Labelled), QStringList{"0"});
+        w->inputArea->clear();
+        QCOMPARE(accessible(w->inputCount)->text(QAccessible::Name), QStringLiteral("0"));
         const bool told = std::any_of(heard().begin(), heard().end(), [](const Heard &h) {
             return h.type == QAccessible::NameChanged && h.object == QLatin1String("lblnI");
         });
@@ -339,9 +339,9 @@ private slots:
     // What a language file changes reaches the names and the ties.
     void aLanguageFileChangesWhatIsAnnounced()
     {
-        QAccessibleInterface *link = accessible(w->JvHotLink1);
+        QAccessibleInterface *link = accessible(w->webLink);
         QCOMPARE(link->role(), QAccessible::Link);
-        QCOMPARE(link->text(QAccessible::Name), w->JvHotLink1->text());
+        QCOMPARE(link->text(QAccessible::Name), w->webLink->text());
         QVERIFY(link->actionInterface());
         QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
@@ -350,16 +350,16 @@ private slots:
             "[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
             "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
             "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n"));
-        QCOMPARE(related(w->cbInput, QAccessible::Label), QStringList{"Art:"});
-        QCOMPARE(related(w->cbLang, QAccessible::Label), QStringList{"Sprache:"});
-        QCOMPARE(related(w->lblnI, QAccessible::Label), QStringList{"Zeichen:"});
-        QCOMPARE(related(w->Label4, QAccessible::Label), QStringList{"Zeichen & mehr:"});
-        QCOMPARE(accessible(w->cbInput)->child(0)->child(1)->text(QAccessible::Name),
+        QCOMPARE(related(w->kindList, QAccessible::Label), QStringList{"Art:"});
+        QCOMPARE(related(w->languageList, QAccessible::Label), QStringList{"Sprache:"});
+        QCOMPARE(related(w->inputCount, QAccessible::Label), QStringList{"Zeichen:"});
+        QCOMPARE(related(w->outputCount, QAccessible::Label), QStringList{"Zeichen & mehr:"});
+        QCOMPARE(accessible(w->kindList)->child(0)->child(1)->text(QAccessible::Name),
                  QStringLiteral("Bin\u00e4r"));
         QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Unsere Seite"));
         // The labels stay without buddies: their access letters do nothing.
-        QVERIFY(!w->Label3->buddy());
-        QVERIFY(!w->Label5->buddy());
+        QVERIFY(!w->kindLabel->buddy());
+        QVERIFY(!w->languageLabel->buddy());
     }
 
     // With the list closed, an arrow key changes the Kind and its item takes the screen reader's focus, as in
@@ -367,7 +367,7 @@ private slots:
     // on its current item; closing it gives the focus back to the list.
     void listChangesAreAnnounced()
     {
-        QComboBox *kind = w->cbInput;
+        QComboBox *kind = w->kindList;
         const std::vector<std::pair<const QObject *, QString>> names{{kind, QStringLiteral("cbInput")},
                                                                      {kind->view(), QStringLiteral("items")}};
         kind->setFocus();
@@ -403,7 +403,7 @@ private slots:
         QTRY_VERIFY(!kind->view()->isVisible());
 
         // The item view now has a current row; a language file that replaces items keeps it where it is.
-        w->memInput->setFocus();
+        w->inputArea->setFocus();
         QTRY_VERIFY(!kind->hasFocus());
         heard().clear();
         kind->setCurrentIndex(1);
@@ -443,8 +443,8 @@ private slots:
         QFETCH(int, offset);
         QFETCH(int, boundary);
         QFETCH(QString, expected);
-        w->memInput->setText("ab  cd\r\nef");
-        QAccessibleTextInterface *text = accessible(w->memInput)->textInterface();
+        w->inputArea->setText("ab  cd\r\nef");
+        QAccessibleTextInterface *text = accessible(w->inputArea)->textInterface();
         const auto type = QAccessible::TextBoundaryType(boundary);
         int from = -1, to = -1;
         const QString got = ask == QLatin1String("at") ? text->textAtOffset(offset, type, &from, &to)
@@ -458,12 +458,12 @@ private slots:
     // the digits, read from the input's bytes; none of the 400 MB are stored.
     void askingForTextStoresNoDigits()
     {
-        w->memInput->setText(std::string(50'000'000, 'Z'));
-        w->cbInput->setCurrentIndex(0);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QVERIFY(w->memOutput->isUnstored());
-        w->memOutput->setCaretPosition(200'000'123);
-        QAccessibleTextInterface *text = accessible(w->memOutput)->textInterface();
+        w->inputArea->setText(std::string(50'000'000, 'Z'));
+        w->kindList->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QVERIFY(w->outputArea->isUnstored());
+        w->outputArea->setCaretPosition(200'000'123);
+        QAccessibleTextInterface *text = accessible(w->outputArea)->textInterface();
         const int caret = text->cursorPosition();
         QCOMPARE(caret, 200'000'123);
         int from = -1, to = -1;
@@ -484,17 +484,17 @@ private slots:
             text->textAfterOffset(caret, boundary, &from, &to);
         }
         QCOMPARE(text->text(0, -1).size(), qsizetype(ByteMemoAccessible::MaxAnswerText));
-        QCOMPARE(accessible(w->memOutput)->text(QAccessible::Value).size(),
+        QCOMPARE(accessible(w->outputArea)->text(QAccessible::Value).size(),
                  qsizetype(ByteMemoAccessible::MaxAnswerText));
         QCOMPARE(text->characterCount(), 400'000'000);
-        QVERIFY(w->memOutput->isUnstored());
+        QVERIFY(w->outputArea->isUnstored());
     }
 
 private:
     QAccessible::UpdateHandler previous = nullptr;
     QTemporaryDir dir;
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestAccessibility)

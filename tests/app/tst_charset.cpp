@@ -61,14 +61,14 @@ private slots:
     {
         const QString russian = QStringLiteral("Привет, мир\n");
         QGuiApplication::clipboard()->setText(russian);
-        QTest::mouseClick(w->Button4, Qt::LeftButton); // Clear
-        QTest::mouseClick(w->Button3, Qt::LeftButton); // Paste
-        QCOMPARE(show(w->memInput->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n"));
-        QCOMPARE(w->lblnI->text(), QStringLiteral("13"));
+        QTest::mouseClick(w->clearButton, Qt::LeftButton); // Clear
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
+        QCOMPARE(show(w->inputArea->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n"));
+        QCOMPARE(w->inputCount->text(), QStringLiteral("13"));
 
-        QTest::mouseClick(w->Button1, Qt::LeftButton); // Convert
-        QCOMPARE(w->memOutput->byteCount(), 13u * 8);
-        QCOMPARE(QByteArray::fromStdString(w->memOutput->text().substr(0, 16)),
+        QTest::mouseClick(w->convertButton, Qt::LeftButton); // Convert
+        QCOMPARE(w->outputArea->byteCount(), 13u * 8);
+        QCOMPARE(QByteArray::fromStdString(w->outputArea->text().substr(0, 16)),
                  QByteArray("1100111111110000"));
 
         roundTrip();
@@ -96,10 +96,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         CodePage::select(CodePage::Set(set));
         QGuiApplication::clipboard()->setText(text);
-        QTest::mouseClick(w->Button4, Qt::LeftButton);
-        QTest::mouseClick(w->Button3, Qt::LeftButton);
-        QCOMPARE(show(w->memInput->text()), show(bytes.toStdString()));
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(w->clearButton, Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
+        QCOMPARE(show(w->inputArea->text()), show(bytes.toStdString()));
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
         roundTrip();
         // What another program reads: the same letters, Vietnamese tones as combining marks.
         QCOMPARE(QGuiApplication::clipboard()->text().normalized(QString::NormalizationForm_C),
@@ -109,9 +109,9 @@ private slots:
     void outsideTheSetBecomesQuestionMark()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("é€Ж"));
-        QTest::mouseClick(w->Button4, Qt::LeftButton);
-        QTest::mouseClick(w->Button3, Qt::LeftButton);
-        QCOMPARE(show(w->memInput->text()), show("?\x88\xC6"));
+        QTest::mouseClick(w->clearButton, Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
+        QCOMPARE(show(w->inputArea->text()), show("?\x88\xC6"));
     }
 
     void languageFileInCyrillic()
@@ -122,28 +122,28 @@ private slots:
             "[frmMain]\r\nfrmMain.Button1.Caption=\xCF\xF0\xE5\xEE\xE1\xF0\xE0\xE7\xEE\xE2\xE0\xF2\xFC\r\n"
             "FRMMAIN.LABEL3.CAPTION=\xC2\xE8\xE4:\r\n");
         file.close();
-        const auto language = OpenLanguageFile(QStringLiteral("Русский.ini"));
+        const auto language = openLanguageFile(QStringLiteral("Русский.ini"));
         QVERIFY(language.has_value());
-        ApplyLanguage({w.get()}, *language);
-        QCOMPARE(w->Button1->text(), QStringLiteral("Преобразовать"));
-        QCOMPARE(w->Label3->text(), QStringLiteral("Вид:"));
+        applyLanguage({w.get()}, *language);
+        QCOMPARE(w->convertButton->text(), QStringLiteral("Преобразовать"));
+        QCOMPARE(w->kindLabel->text(), QStringLiteral("Вид:"));
     }
 
 private:
     // The output's digits back into the input, decoded, and the result copied.
     void roundTrip()
     {
-        const ByteString input = w->memInput->text();
-        w->memInput->setText(w->memOutput->text());
-        w->cbInput->setCurrentIndex(1); // Binary
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(show(w->memOutput->text()), show(input));
-        QTest::mouseClick(w->Button5, Qt::LeftButton); // Copy
+        const ByteString input = w->inputArea->text();
+        w->inputArea->setText(w->outputArea->text());
+        w->kindList->setCurrentIndex(1); // Binary
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QCOMPARE(show(w->outputArea->text()), show(input));
+        QTest::mouseClick(w->copyButton, Qt::LeftButton); // Copy
     }
 
     QTemporaryDir dir;
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestCharset)

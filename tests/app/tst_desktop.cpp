@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.Zerone"));
     }
 
-    void windowTextsStayTheBuiltInOnes() { QCOMPARE(w->Button1->text(), QStringLiteral("Convert")); }
+    void windowTextsStayTheBuiltInOnes() { QCOMPARE(w->convertButton->text(), QStringLiteral("Convert")); }
 
     void saveDialogSpeaksGerman()
     {
@@ -66,9 +66,9 @@ private slots:
     void textAreaMenuSpeaksGerman()
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                w->memInput->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(w->memInput->viewport(), &event);
-        QMenu *menu = w->memInput->findChild<QMenu *>();
+                                w->inputArea->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w->inputArea->viewport(), &event);
+        QMenu *menu = w->inputArea->findChild<QMenu *>();
         QVERIFY(menu);
         QStringList texts;
         for (QAction *a : menu->actions())
@@ -81,7 +81,7 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestDesktop)

@@ -3,8 +3,8 @@
 #include "Captions.h"
 #include "CodePage.h"
 #include "FakeDialogs.h"
+#include "FolderListing.h"
 #include "HotLink.h"
-#include "LanguageFiles.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "WindowTest.h"
@@ -45,7 +45,7 @@ QStringList items(const QComboBox *list)
 }
 
 // Every text the window shows, for comparing before and after.
-QStringList texts(const TfrmMain *w)
+QStringList texts(const MainWindow *w)
 {
     QStringList out{w->windowTitle()};
     for (QObject *c : w->components()) {
@@ -56,7 +56,7 @@ QStringList texts(const TfrmMain *w)
         else if (auto *g = qobject_cast<QGroupBox *>(c))
             out << c->objectName() + '=' + g->title();
     }
-    out << items(w->cbInput);
+    out << items(w->kindList);
     return out;
 }
 
@@ -118,10 +118,10 @@ private slots:
                 writeFile(dir->filePath(name), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         }
         QVERIFY(start());
-        QStringList shown = items(w->cbLang);
+        QStringList shown = items(w->languageList);
         shown.sort(); // the system's order: nothing depends on it
         QCOMPARE(shown, listed);
-        QCOMPARE(w->cbLang->currentText(), selected);
+        QCOMPARE(w->languageList->currentText(), selected);
         QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1")); // nothing applied at start-up
     }
@@ -132,25 +132,25 @@ private slots:
         writeFile(dir->filePath("b.INI"), "");
         QDir(dir->path()).mkpath("sub");
         writeFile(dir->filePath("sub/c.ini"), "");
-        TFindFile find;
-        QCOMPARE(find.Filter, QStringLiteral("*.*"));
-        find.Directory = dir->path(); // the final separator is added
-        find.Execute();
-        QStringList all = find.Files;
+        FolderListing find;
+        QCOMPARE(find.pattern, QStringLiteral("*.*"));
+        find.folder = dir->path(); // the final separator is added
+        find.list();
+        QStringList all = find.files;
         all.sort();
         QCOMPARE(all, (QStringList{dir->path() + "/a.txt", dir->path() + "/b.INI"}));
-        find.Filter = "*.ini";
-        find.Recurse = true;
-        find.Execute();
-        all = find.Files;
+        find.pattern = "*.ini";
+        find.recurse = true;
+        find.list();
+        all = find.files;
         all.sort();
         QCOMPARE(all, (QStringList{dir->path() + "/b.INI", dir->path() + "/sub/c.ini"}));
-        find.Directory = dir->path() + "/missing";
-        find.Execute();
-        QVERIFY(find.Files.isEmpty());
-        find.Directory.clear();
-        find.Execute();
-        QVERIFY(find.Files.isEmpty());
+        find.folder = dir->path() + "/missing";
+        find.list();
+        QVERIFY(find.files.isEmpty());
+        find.folder.clear();
+        find.list();
+        QVERIFY(find.files.isEmpty());
     }
 
     void choosing_data()
@@ -186,21 +186,23 @@ private slots:
         writeFile(dir->filePath("A.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Alpha\r\n");
         writeFile(dir->filePath("B.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Beta\r\n");
         QVERIFY(start());
-        w->cbLang->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), w->cbLang);
-        QTest::keyClick(w->cbLang, Qt::Key_Down); // with the list closed each step applies its file
-        const QString first = w->cbLang->currentText();
-        QTRY_COMPARE(w->Button1->text(), first == "A" ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
+        w->languageList->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->languageList);
+        QTest::keyClick(w->languageList, Qt::Key_Down); // with the list closed each step applies its file
+        const QString first = w->languageList->currentText();
+        QTRY_COMPARE(w->convertButton->text(),
+                     first == "A" ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
 
         // The mouse: open the list and click the other item.
-        const int other = 1 - w->cbLang->currentIndex();
-        w->cbLang->showPopup();
-        QAbstractItemView *view = w->cbLang->view();
+        const int other = 1 - w->languageList->currentIndex();
+        w->languageList->showPopup();
+        QAbstractItemView *view = w->languageList->view();
         QTRY_VERIFY(view->isVisible());
         const QRect rect = view->visualRect(view->model()->index(other, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        QTRY_COMPARE(w->cbLang->currentIndex(), other);
-        QTRY_COMPARE(w->Button1->text(), first == "A" ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
+        QTRY_COMPARE(w->languageList->currentIndex(), other);
+        QTRY_COMPARE(w->convertButton->text(),
+                     first == "A" ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
     }
 
     // A language file's name may hold any character the file system allows: it is listed and read as it is.
@@ -209,7 +211,7 @@ private slots:
         const QString name = QStringLiteral("Ελληνικά Русский 日本語 (ä+ö);#1");
         writeFile(dir->filePath(name + ".ini"), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         QVERIFY(start());
-        QVERIFY(items(w->cbLang).contains(name));
+        QVERIFY(items(w->languageList).contains(name));
         choose(name);
         QTRY_COMPARE(w->windowTitle(), QStringLiteral("applied"));
         QCOMPARE(w->currentLanguage(), name);
@@ -221,8 +223,8 @@ private slots:
         writeFile(dir->filePath("Mine.ini"), "[frmMain]\r\nfrmMain.cbLang.items[0]=Meins\r\n");
         QVERIFY(start());
         choose("Mine");
-        QTRY_COMPARE(w->cbLang->itemText(0), QStringLiteral("Meins"));
-        QCOMPARE(w->cbLang->currentIndex(), -1);
+        QTRY_COMPARE(w->languageList->itemText(0), QStringLiteral("Meins"));
+        QCOMPARE(w->languageList->currentIndex(), -1);
         QCOMPARE(w->currentLanguage(), QStringLiteral("Mine"));
     }
 
@@ -231,11 +233,11 @@ private slots:
         writeFile(dir->filePath("Texte.ini"), "[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\n");
         QVERIFY(start());
         choose("Texte");
-        QTRY_COMPARE(w->cbInput->itemText(0), QStringLiteral("Texte"));
-        QCOMPARE(w->cbInput->currentIndex(), -1);
-        w->memInput->setText("01001000 01101001");
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(QByteArray::fromStdString(w->memOutput->text()), QByteArray("Hi"));
+        QTRY_COMPARE(w->kindList->itemText(0), QStringLiteral("Texte"));
+        QCOMPARE(w->kindList->currentIndex(), -1);
+        w->inputArea->setText("01001000 01101001");
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(w->outputArea->text()), QByteArray("Hi"));
     }
 
     void englishAfterAnotherLanguageRestoresEveryText()
@@ -245,8 +247,8 @@ private slots:
             QVERIFY(QFile::copy(delivered.filePath(name), dir->filePath(name)));
         QVERIFY(start());
         const QStringList builtIn = texts(w.get());
-        QCOMPARE(w->cbLang->currentText(), QStringLiteral("English"));
-        for (const QString &language : items(w->cbLang)) {
+        QCOMPARE(w->languageList->currentText(), QStringLiteral("English"));
+        for (const QString &language : items(w->languageList)) {
             if (language == QLatin1String("English"))
                 continue;
             choose(language);
@@ -294,7 +296,7 @@ private slots:
         choose("Broken");
         QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
         QCOMPARE(w->currentLanguage(), QStringLiteral("Broken"));
-        QCOMPARE(w->cbLang->currentText(), QStringLiteral("Broken"));
+        QCOMPARE(w->languageList->currentText(), QStringLiteral("Broken"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
         QVERIFY(w->isVisible());
         QFile::remove(path);
@@ -368,15 +370,15 @@ private slots:
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         for (const int kind : {0, 1}) {
-            w->cbInput->setCurrentIndex(kind);
+            w->kindList->setCurrentIndex(kind);
             choose("Chosen");
             QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
-            QCOMPARE(w->cbInput->currentIndex(), kind);
-            w->memInput->setText(kind == 0 ? "A" : "01000001");
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
-            QCOMPARE(QByteArray::fromStdString(w->memOutput->text()), kind == 0 ? "01000001" : "A");
-            w->cbLang->setCurrentIndex(-1);
-            QTRY_COMPARE(w->cbLang->currentIndex(), -1);
+            QCOMPARE(w->kindList->currentIndex(), kind);
+            w->inputArea->setText(kind == 0 ? "A" : "01000001");
+            QTest::mouseClick(w->convertButton, Qt::LeftButton);
+            QCOMPARE(QByteArray::fromStdString(w->outputArea->text()), kind == 0 ? "01000001" : "A");
+            w->languageList->setCurrentIndex(-1);
+            QTRY_COMPARE(w->languageList->currentIndex(), -1);
         }
     }
 
@@ -404,14 +406,15 @@ private slots:
                    counter->x() > caption->x() + caption->fontMetrics().horizontalAdvance(ink) &&
                    (count > 99'999 || counter->pos() == home);
         };
-        w->memInput->setText(std::string(1'061'475, 'x')); // through the window's own handler
-        QVERIFY(check(w->lblnI, w->Label1, QPoint(224, 22), 1'061'475));
-        const std::tuple<QLabel *, QLabel *, QPoint> counters[] = {{w->lblnI, w->Label1, QPoint(224, 22)},
-                                                                   {w->Label4, w->Label2, QPoint(88, 22)}};
+        w->inputArea->setText(std::string(1'061'475, 'x')); // through the window's own handler
+        QVERIFY(check(w->inputCount, w->inputCountLabel, QPoint(224, 22), 1'061'475));
+        const std::tuple<QLabel *, QLabel *, QPoint> counters[] = {
+            {w->inputCount, w->inputCountLabel, QPoint(224, 22)},
+            {w->outputCount, w->outputCountLabel, QPoint(88, 22)}};
         for (const auto &[counter, caption, home] : counters) {
             for (const std::size_t count : {std::size_t(0), std::size_t(99'999), std::size_t(1'061'475),
                                             std::size_t(123'456'789), std::size_t(4'000'000'000)}) {
-                ShowCount(counter, caption, home, count);
+                showCount(counter, caption, home, count);
                 QVERIFY2(check(counter, caption, home, count),
                          qPrintable(counter->objectName() + " " + QString::number(count)));
             }
@@ -447,11 +450,11 @@ private slots:
         }
         // A label grows to the right; its text must end before the control beside it (a trailing space may
         // reach under it).
-        const std::pair<QLabel *, QWidget *> neighbours[] = {{w->Label3, w->cbInput},
-                                                             {w->Label1, w->lblnI},
-                                                             {w->Label2, w->Label4},
-                                                             {w->Label5, w->cbLang},
-                                                             {w->Label6, w->JvHotLink1}};
+        const std::pair<QLabel *, QWidget *> neighbours[] = {{w->kindLabel, w->kindList},
+                                                             {w->inputCountLabel, w->inputCount},
+                                                             {w->outputCountLabel, w->outputCount},
+                                                             {w->languageLabel, w->languageList},
+                                                             {w->webLabel, w->webLink}};
         for (const auto &[label, next] : neighbours) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QString ink = label->text();
@@ -480,14 +483,14 @@ private:
     }
     void choose(const QString &item)
     {
-        const int index = w->cbLang->findText(item, Qt::MatchExactly);
+        const int index = w->languageList->findText(item, Qt::MatchExactly);
         QVERIFY2(index >= 0, qPrintable(item));
-        w->cbLang->setCurrentIndex(index);
+        w->languageList->setCurrentIndex(index);
     }
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestLanguageChoice)

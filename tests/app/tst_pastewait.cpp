@@ -34,7 +34,7 @@ private slots:
     {
         dialogs = std::make_unique<FakeDialogs>();
         QVERIFY(openWindow(w));
-        w->memInput->setText("kept");
+        w->inputArea->setText("kept");
     }
     void cleanup()
     {
@@ -54,13 +54,13 @@ private slots:
         stopOwner();
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w->Button3, Qt::LeftButton); // Paste
-        QVERIFY(w->memInput->isPasting());
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
+        QVERIFY(w->inputArea->isPasting());
         // The window goes on: a key typed meanwhile lands, and the event loop never stalls for long.
-        w->memInput->setFocus();
-        w->memInput->setCaretPosition(4);
-        QTest::keyClicks(w->memInput, "!");
-        QCOMPARE(w->memInput->text(), "kept!");
+        w->inputArea->setFocus();
+        w->inputArea->setCaretPosition(4);
+        QTest::keyClicks(w->inputArea, "!");
+        QCOMPARE(w->inputArea->text(), "kept!");
         qint64 longestGap = 0;
         QElapsedTimer gap;
         gap.start();
@@ -69,11 +69,11 @@ private slots:
         tick.start(5);
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000); // the wait shows
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
         qInfo("gave up after %lld ms; the event loop's longest stall meanwhile: %lld ms", clock.elapsed(),
               longestGap);
         QCOMPARE(dialogs->messages, QStringList{ByteMemo::ownerSilentMessage()});
-        QCOMPARE(w->memInput->text(), "kept!");
+        QCOMPARE(w->inputArea->text(), "kept!");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -82,13 +82,13 @@ private slots:
     {
         QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "late"));
         stopOwner();
-        QTest::mouseClick(w->Button3, Qt::LeftButton); // the focus is on the Paste button now
-        QVERIFY(w->memInput->isPasting());
-        QTest::keyClick(w->Button3, Qt::Key_Escape);
-        QVERIFY(!w->memInput->isPasting());
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // the focus is on the Paste button now
+        QVERIFY(w->inputArea->isPasting());
+        QTest::keyClick(w->pasteButton, Qt::Key_Escape);
+        QVERIFY(!w->inputArea->isPasting());
         ::kill(pid_t(owner->processId()), SIGCONT);
         QTest::qWait(500);
-        QCOMPARE(w->memInput->text(), "kept");
+        QCOMPARE(w->inputArea->text(), "kept");
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
@@ -98,15 +98,15 @@ private slots:
     {
         QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, " late"));
         stopOwner();
-        w->memInput->setFocus();
-        w->memInput->setCaretPosition(0);
-        QTest::keyClick(w->memInput, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(w->memInput->isPasting());
-        QTest::keyClick(w->memInput, Qt::Key_End);
+        w->inputArea->setFocus();
+        w->inputArea->setCaretPosition(0);
+        QTest::keyClick(w->inputArea, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(w->inputArea->isPasting());
+        QTest::keyClick(w->inputArea, Qt::Key_End);
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000);
         ::kill(pid_t(owner->processId()), SIGCONT);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 5000);
-        QCOMPARE(w->memInput->text(), "kept late");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 5000);
+        QCOMPARE(w->inputArea->text(), "kept late");
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(dialogs->messages, QStringList{});
     }
@@ -125,14 +125,14 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(bool, escape);
         QVERIFY(startOwner({QStringLiteral(ODD_OWNER), mode}, {}));
-        QTest::mouseClick(w->Button3, Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
         if (escape) {
             QTest::qWait(1500);
-            QVERIFY(w->memInput->isPasting());
-            QTest::keyClick(w->Button3, Qt::Key_Escape);
+            QVERIFY(w->inputArea->isPasting());
+            QTest::keyClick(w->pasteButton, Qt::Key_Escape);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!w->memInput->isPasting(), 10000);
-        QCOMPARE(w->memInput->text(), "kept");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
+        QCOMPARE(w->inputArea->text(), "kept");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -167,7 +167,7 @@ private:
 
     QTemporaryDir dir;
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
     std::unique_ptr<QProcess> owner;
 };
 

@@ -139,14 +139,14 @@ private slots:
         QFETCH(ByteString, output);
         QFETCH(QString, chosen);
         QFETCH(QString, written);
-        w->memOutput->setText(output);
+        w->outputArea->setText(output);
         dialogs->saveAnswers.push_back(dir.filePath(chosen));
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
                                                 QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
-        QCOMPARE(w->memOutput->text(), output); // saving changes nothing
+        QCOMPARE(w->outputArea->text(), output); // saving changes nothing
     }
 
     void replacesWithoutAskingAndKeepsPermissions()
@@ -158,9 +158,9 @@ private slots:
         writeFile(path, "a much longer old content");
         QFile::setPermissions(path,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-        w->memOutput->setText("new");
+        w->outputArea->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(readAll(path), QByteArray("new"));
         const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -179,9 +179,9 @@ private slots:
         const QString link = dir.filePath(QStringLiteral("link.txt"));
         writeFile(target, "old");
         QVERIFY(QFile::link(target, link));
-        w->memOutput->setText("new");
+        w->outputArea->setText("new");
         dialogs->saveAnswers.push_back(link);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(readAll(target), QByteArray("new"));
         QVERIFY(QFileInfo(link).isSymLink());
 #endif
@@ -190,7 +190,7 @@ private slots:
     void cancelDoesNothing()
     {
         dialogs->saveAnswers.push_back(std::nullopt);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QVERIFY(dialogs->messages.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
     }
@@ -199,9 +199,9 @@ private slots:
     {
         const QString first = dir.filePath(QStringLiteral("first.txt"));
         dialogs->saveAnswers = {first, std::nullopt, std::nullopt};
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
-        QTest::mouseClick(w->Button7, Qt::LeftButton); // a cancel keeps the path too
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton); // a cancel keeps the path too
         QCOMPARE(dialogs->saveOptions, (QStringList{QString(), first, first}));
     }
 
@@ -259,9 +259,9 @@ private slots:
         } else if (setup == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(name));
         }
-        w->memOutput->setText("new");
+        w->outputArea->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Cannot create file ") + path});
         if (setup == QLatin1String("readonly")) {
             QCOMPARE(readAll(path), QByteArray("keep me"));
@@ -271,7 +271,7 @@ private slots:
             QVERIFY(QDir(dir.path()).rmdir(name));
         // The dialog still remembers the path that failed.
         dialogs->saveAnswers.push_back(std::nullopt);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(dialogs->saveOptions.value(1), path);
     }
 
@@ -282,18 +282,18 @@ private slots:
         ByteString text(300'000, 'a');
         for (std::size_t k = 0; k < text.size(); k += 7)
             text[k] = char(k % 251 + 1);
-        w->memInput->setText(text);
-        w->cbInput->setCurrentIndex(0);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QVERIFY(w->memOutput->isUnstored());
+        w->inputArea->setText(text);
+        w->kindList->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QVERIFY(w->outputArea->isUnstored());
         dialogs->saveAnswers.push_back(dir.filePath(QStringLiteral("digits.txt")));
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
                                                 QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
-        QVERIFY(w->memOutput->isUnstored());
+        QVERIFY(w->outputArea->isUnstored());
         const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
         QCOMPARE(saved.size(), qsizetype(text.size() * 8));
-        QVERIFY(saved == bytes(w->memOutput->text()));
+        QVERIFY(saved == bytes(w->outputArea->text()));
     }
 
     void nodesThatAreNotFilesAreWrittenNeverReplaced_data()
@@ -343,9 +343,9 @@ private slots:
                 path = dir.filePath(QStringLiteral("out.txt"));
             }
         }
-        w->memOutput->setText("new");
+        w->outputArea->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->Button7, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         const QString expected =
             outcome == "saved" ? QStringLiteral("File saved in ") + QDir::toNativeSeparators(dir.path() + '/')
             : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
@@ -386,7 +386,7 @@ private slots:
 private:
     QTemporaryDir dir;
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TfrmMain> w;
+    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestSave)

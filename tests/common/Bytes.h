@@ -1,11 +1,11 @@
 #pragma once
 // Byte strings in Qt tests: a metatype for data rows, and hex for comparisons that show every byte.
 
+#include "ByteString.h"
+
 #include <QByteArray>
 #include <QMetaType>
-#include <string>
 
-using ByteString = std::string;
 Q_DECLARE_METATYPE(ByteString)
 
 inline QByteArray show(const ByteString &s)

@@ -26,9 +26,9 @@ class Encode : public testing::TestWithParam<Case>
 
 TEST_P(Encode, GivesEightDigitsPerByte)
 {
-    EXPECT_EQ(ConvertText(KindText, GetParam().input), GetParam().expected);
+    EXPECT_EQ(convertText(KindText, GetParam().input), GetParam().expected);
     ByteString out = "stale content";
-    ConvertText(KindText, GetParam().input, out);
+    convertText(KindText, GetParam().input, out);
     EXPECT_EQ(out, GetParam().expected);
 }
 
@@ -52,14 +52,14 @@ TEST(Encode, LongInputMatchesBytewiseEncoding)
     text += "tail";
     ByteString expected;
     for (char c : text)
-        expected += EncodeDigits(ByteString(1, c));
-    EXPECT_EQ(EncodeDigits(text), expected);
+        expected += encodeDigits(ByteString(1, c));
+    EXPECT_EQ(encodeDigits(text), expected);
 }
 
 TEST(Encode, StartupTextGives232Digits)
 {
     EXPECT_EQ(StartupText.size(), 29u);
-    EXPECT_EQ(EncodeDigits(StartupText).size(), 232u);
+    EXPECT_EQ(encodeDigits(StartupText).size(), 232u);
 }
 
 struct DecodeCase
@@ -82,10 +82,10 @@ class Decode : public testing::TestWithParam<DecodeCase>
 TEST_P(Decode, ReadsGroupsOfEight)
 {
     const auto &c = GetParam();
-    EXPECT_EQ(DecodeDigits(c.input), c.expected);
-    EXPECT_EQ(ConvertText(c.kind, c.input), c.expected.value_or(ByteString{}));
+    EXPECT_EQ(decodeDigits(c.input), c.expected);
+    EXPECT_EQ(convertText(c.kind, c.input), c.expected.value_or(ByteString{}));
     ByteString out = "stale content that is longer than any result here";
-    ConvertText(c.kind, c.input, out);
+    convertText(c.kind, c.input, out);
     EXPECT_EQ(out, c.expected.value_or(ByteString{}));
 }
 
@@ -119,42 +119,42 @@ TEST(Decode, LongInputTakesBothPathsAlike)
     // The fast path (no spaces) and the general one must agree on every group value.
     ByteString digits, spaced;
     for (int v = 0; v < 256; ++v) {
-        const ByteString group = EncodeDigits(ByteString(1, static_cast<char>(v)));
+        const ByteString group = encodeDigits(ByteString(1, static_cast<char>(v)));
         digits += group;
         spaced += group + ' ';
     }
-    const auto fast = DecodeDigits(digits);
+    const auto fast = decodeDigits(digits);
     ASSERT_TRUE(fast.has_value());
     EXPECT_EQ(fast->size(), 255u);
-    EXPECT_EQ(DecodeDigits(spaced), fast);
+    EXPECT_EQ(decodeDigits(spaced), fast);
 }
 
 TEST(EncodeInto, ReusesStorageThatFitsAndGivesBackWhatIsFarTooLarge)
 {
     const ByteString text(1000, 'Z');
-    const ByteString expected = EncodeDigits(text);
+    const ByteString expected = encodeDigits(text);
 
-    ByteString previous = EncodeDigits(text); // converting the same text again
+    ByteString previous = encodeDigits(text); // converting the same text again
     const char *storage = previous.data();
-    EncodeDigits(text, previous);
+    encodeDigits(text, previous);
     EXPECT_EQ(previous, expected);
     EXPECT_EQ(previous.data(), storage);
 
     ByteString shorter = "01";
     shorter.reserve(expected.size() + 100); // grows within its storage
     storage = shorter.data();
-    EncodeDigits(text, shorter);
+    encodeDigits(text, shorter);
     EXPECT_EQ(shorter, expected);
     EXPECT_EQ(shorter.data(), storage);
 
     ByteString huge(std::size_t{16} << 20, '1');
-    EncodeDigits(text, huge);
+    encodeDigits(text, huge);
     EXPECT_EQ(huge, expected);
     EXPECT_LT(huge.capacity(), std::size_t{2} << 20);
 
     ByteString self = text; // the input is a view of the output's own bytes
     self.reserve(expected.size());
-    EncodeDigits(self, self);
+    encodeDigits(self, self);
     EXPECT_EQ(self, expected);
 }
 
@@ -165,33 +165,33 @@ TEST(Encode, AnyStretchReadsAsTheStoredDigits)
     std::string input;
     for (int k = 0; k < 300; ++k)
         input += char(k * 37 + 11);
-    const std::string digits = EncodeDigits(input);
+    const std::string digits = encodeDigits(input);
     for (std::size_t pos : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(13),
                             std::size_t(1003), digits.size()})
         for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(8),
                                   std::size_t(9), std::size_t(200), std::size_t(1500), digits.size()}) {
             const std::size_t n = std::min(count, digits.size() - pos);
             std::string out(n, '?');
-            EncodedDigitsAt(input, pos, n, out.data());
+            encodedDigitsAt(input, pos, n, out.data());
             ASSERT_EQ(out, digits.substr(pos, n)) << pos << " " << count;
         }
 }
 
-TEST(BinToInt, Weights)
+TEST(binToInt, Weights)
 {
-    EXPECT_EQ(BinToInt(""), 0);
-    EXPECT_EQ(BinToInt("1"), 1);
-    EXPECT_EQ(BinToInt("10"), 2);
-    EXPECT_EQ(BinToInt("11111111"), 255);
-    EXPECT_EQ(BinToInt("1\r\n1"), 9);
-    EXPECT_EQ(BinToInt("2222222"), 0);
+    EXPECT_EQ(binToInt(""), 0);
+    EXPECT_EQ(binToInt("1"), 1);
+    EXPECT_EQ(binToInt("10"), 2);
+    EXPECT_EQ(binToInt("11111111"), 255);
+    EXPECT_EQ(binToInt("1\r\n1"), 9);
+    EXPECT_EQ(binToInt("2222222"), 0);
 }
 
 TEST(RoundTrip, EveryNonZeroByte)
 {
     for (int v = 1; v < 256; ++v) {
         const ByteString text(1, static_cast<char>(v));
-        EXPECT_EQ(DecodeDigits(EncodeDigits(text)), text) << "byte " << v;
+        EXPECT_EQ(decodeDigits(encodeDigits(text)), text) << "byte " << v;
     }
 }
 
@@ -203,7 +203,7 @@ TEST(RoundTrip, RandomTextsWithoutZeroBytes)
         ByteString text(static_cast<std::size_t>(length(rng)), '\0');
         for (char &c : text)
             c = static_cast<char>(byte(rng));
-        EXPECT_EQ(DecodeDigits(EncodeDigits(text)), text);
+        EXPECT_EQ(decodeDigits(encodeDigits(text)), text);
     }
 }
 

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     const rlimit limit{rlim_t(std::atoll(argv[3])), rlim_t(std::atoll(argv[3]))};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-        SaveBytes(QString::fromLocal8Bit(argv[1]), std::string(std::size_t(std::atoll(argv[2])), 'x'));
+        saveBytes(QString::fromLocal8Bit(argv[1]), std::string(std::size_t(std::atoll(argv[2])), 'x'));
     } catch (const SaveError &failure) {
         std::puts(failure.what());
         return 1;

@@ -27,7 +27,7 @@ std::optional<ByteString> plainDecode(std::string_view input)
         return std::nullopt;
     ByteString out;
     for (std::size_t i = 0; i < digits.size(); i += 8)
-        if (const auto value = BinToInt(std::string_view(digits).substr(i, 8)); value != 0)
+        if (const auto value = binToInt(std::string_view(digits).substr(i, 8)); value != 0)
             out += static_cast<char>(value);
     return out;
 }
@@ -38,23 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
-    const ByteString digits = EncodeDigits(bytes);
+    const ByteString digits = encodeDigits(bytes);
     check(digits.size() == 8 * size);
     check(digits.find_first_not_of("01") == ByteString::npos);
     ByteString withoutZeros;
     for (char c : bytes)
         if (c != '\0')
             withoutZeros += c;
-    check(DecodeDigits(digits) == withoutZeros);
+    check(decodeDigits(digits) == withoutZeros);
 
     // Into storage that held something else, of every size relation the fuzzer finds.
     ByteString reused(bytes.substr(0, size / 2));
     reused.reserve(size * 8 + size % 97);
-    EncodeDigits(bytes, reused);
+    encodeDigits(bytes, reused);
     check(reused == digits);
 
-    check(DecodeDigits(bytes) == plainDecode(bytes));
-    check(DecodeDigits(digits.substr(0, digits.size() / 2)) ==
+    check(decodeDigits(bytes) == plainDecode(bytes));
+    check(decodeDigits(digits.substr(0, digits.size() / 2)) ==
           plainDecode(digits.substr(0, digits.size() / 2)));
     return 0;
 }

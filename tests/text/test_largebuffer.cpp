@@ -8,20 +8,20 @@
 
 namespace {
 
-TEST(ReserveLarge, KeepsStorageThatIsLargeEnough)
+TEST(reserveLarge, KeepsStorageThatIsLargeEnough)
 {
     std::string buffer(1000, 'x');
     buffer.reserve(5000);
     const char *storage = buffer.data();
-    ReserveLarge(buffer, 5000);
+    reserveLarge(buffer, 5000);
     EXPECT_EQ(buffer.data(), storage);
     EXPECT_EQ(buffer, std::string(1000, 'x'));
 }
 
-TEST(ReserveLarge, ReplacesStorageThatIsTooSmall)
+TEST(reserveLarge, ReplacesStorageThatIsTooSmall)
 {
     std::string buffer = "old content";
-    ReserveLarge(buffer, 100000);
+    reserveLarge(buffer, 100000);
     EXPECT_GE(buffer.capacity(), 100000u);
     EXPECT_TRUE(buffer.empty());
 }
@@ -45,7 +45,7 @@ std::string mappingFlags(const void *address)
     return {};
 }
 
-TEST(ReserveLarge, MarksLargeStorageForHugePages)
+TEST(reserveLarge, MarksLargeStorageForHugePages)
 {
 #ifndef __linux__
     GTEST_SKIP() << "huge pages are asked for on Linux only";
@@ -53,13 +53,13 @@ TEST(ReserveLarge, MarksLargeStorageForHugePages)
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
         GTEST_SKIP() << "this system has no transparent huge pages";
     std::string buffer;
-    ReserveLarge(buffer, std::size_t{64} << 20);
+    reserveLarge(buffer, std::size_t{64} << 20);
     const std::string flags = mappingFlags(buffer.data() + (std::size_t{32} << 20));
     ASSERT_FALSE(flags.empty());
     EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
 
     std::string small;
-    ReserveLarge(small, std::size_t{1} << 20); // too small to be worth it
+    reserveLarge(small, std::size_t{1} << 20); // too small to be worth it
     EXPECT_EQ(mappingFlags(small.data()).find(" hg"), std::string::npos);
 }
 

@@ -35,7 +35,7 @@ std::string randomBytes(std::mt19937 &random, std::size_t maxLength)
 
 } // namespace
 
-TEST(ReplaceLines, GivesWhatReplacingOneByOneGives)
+TEST(replaceLines, GivesWhatReplacingOneByOneGives)
 {
     std::mt19937 random(20261215);
     for (int round = 0; round < 8000; ++round) {
@@ -60,7 +60,7 @@ TEST(ReplaceLines, GivesWhatReplacingOneByOneGives)
         layout.setWidth(width);
         const std::string before = text;
         const std::size_t steps[] = {0, 1, 2, 3, 7, 64};
-        const LinesReplaced done = ReplaceLines(text, layout, lines, steps[random() % std::size(steps)]);
+        const LinesReplaced done = replaceLinesIn(text, layout, lines, steps[random() % std::size(steps)]);
         ASSERT_EQ(text, expected) << "round " << round << " width " << width;
         ASSERT_EQ(done.count, expectedCount) << "round " << round;
         // What the caller tells the layout: only [from, from + removed) gave way to `inserted` bytes.
@@ -70,7 +70,7 @@ TEST(ReplaceLines, GivesWhatReplacingOneByOneGives)
     }
 }
 
-TEST(ReplaceLines, ManyLinesOfAWrappedLineOfDigits)
+TEST(replaceLines, ManyLinesOfAWrappedLineOfDigits)
 {
     // The digits a Convert leaves, wrapped at 29 cells: every row a line.
     std::string text(29 * 1000, '1');
@@ -81,7 +81,7 @@ TEST(ReplaceLines, ManyLinesOfAWrappedLineOfDigits)
     const std::size_t count = oneByOne(expected, 29, lines);
     RowLayout layout(text);
     layout.setWidth(29);
-    const LinesReplaced done = ReplaceLines(text, layout, lines);
+    const LinesReplaced done = replaceLinesIn(text, layout, lines);
     EXPECT_EQ(text, expected);
     EXPECT_EQ(done.count, count);
     EXPECT_LT(count, lines.size()); // the short ones pull later lines up past the end

@@ -15,7 +15,7 @@ class LabelCaptions : public testing::TestWithParam<CaptionCase>
 
 TEST_P(LabelCaptions, AccessMarksUnderlineAndVanish)
 {
-    EXPECT_EQ(LabelCaptionHtml(QString::fromUtf8(GetParam().caption)).toStdString(), GetParam().html)
+    EXPECT_EQ(labelCaptionHtml(QString::fromUtf8(GetParam().caption)).toStdString(), GetParam().html)
         << GetParam().what;
 }
 

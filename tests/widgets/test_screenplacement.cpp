@@ -16,7 +16,7 @@ class Placement : public testing::TestWithParam<PlacementCase>
 // The window of 548 × 318 wants to open at 192,107.
 TEST_P(Placement, OwnPlaceWhenItFitsElseJustEnoughToFit)
 {
-    EXPECT_EQ(FitOnScreen(QPoint(192, 107), QSize(548, 318), GetParam().available), GetParam().expected)
+    EXPECT_EQ(fitOnScreen(QPoint(192, 107), QSize(548, 318), GetParam().available), GetParam().expected)
         << GetParam().what;
 }
 

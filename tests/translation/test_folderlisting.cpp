@@ -1,4 +1,4 @@
-#include "LanguageFiles.h"
+#include "FolderListing.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,22 +49,22 @@ struct MaskCase
     QStringList listed;
 };
 
-class Attributes : public testing::TestWithParam<MaskCase>
+class AcceptedMarks : public testing::TestWithParam<MaskCase>
 {
 };
 
 } // namespace
 
-TEST_P(Attributes, AcceptFilesWhoseMarksAreAllInTheMask)
+TEST_P(AcceptedMarks, AcceptFilesWhoseMarksAreAllInTheMask)
 {
     const Folder folder;
-    TFindFile find;
-    find.Directory = folder.path();
-    find.Filter = QStringLiteral("*.ini");
-    find.Attributes = GetParam().attributes;
-    find.Execute();
+    FolderListing find;
+    find.folder = folder.path();
+    find.pattern = QStringLiteral("*.ini");
+    find.acceptedMarks = GetParam().attributes;
+    find.list();
     QStringList names;
-    for (const QString &path : find.Files)
+    for (const QString &path : find.files)
         names << QFileInfo(path).fileName();
     names.sort();
     QStringList expected = GetParam().listed;
@@ -76,12 +76,12 @@ TEST_P(Attributes, AcceptFilesWhoseMarksAreAllInTheMask)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TFindFile, Attributes,
+    FolderListing, AcceptedMarks,
     testing::Values(MaskCase{"every mark: every file, never the folder",
-                             TFindFile::faAnyFile,
+                             FolderListing::AnyMark,
                              {"plain.ini", ".hidden.ini", "readonly.ini", "pipe.ini"}},
                     MaskCase{"no mark: only files without any", 0, {"plain.ini"}},
-                    MaskCase{"hidden", TFindFile::faHidden, {"plain.ini", ".hidden.ini"}},
-                    MaskCase{"read-only", TFindFile::faReadOnly, {"plain.ini", "readonly.ini"}},
-                    MaskCase{"system files", TFindFile::faSysFile, {"plain.ini", "pipe.ini"}},
-                    MaskCase{"archive alone adds nothing", TFindFile::faArchive, {"plain.ini"}}));
+                    MaskCase{"hidden", FolderListing::Hidden, {"plain.ini", ".hidden.ini"}},
+                    MaskCase{"read-only", FolderListing::ReadOnly, {"plain.ini", "readonly.ini"}},
+                    MaskCase{"system files", FolderListing::System, {"plain.ini", "pipe.ini"}},
+                    MaskCase{"archive alone adds nothing", FolderListing::Archive, {"plain.ini"}}));

@@ -1,4 +1,4 @@
-#include "LanguageFiles.h"
+#include "FolderListing.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,46 +20,46 @@ int marksOf(const QFileInfo &info)
 {
     int marks = 0;
     if (!(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
-        marks |= TFindFile::faReadOnly;
+        marks |= FolderListing::ReadOnly;
     if (info.isHidden())
-        marks |= TFindFile::faHidden;
+        marks |= FolderListing::Hidden;
     if (!info.isFile())
-        marks |= TFindFile::faSysFile; // devices, sockets, pipes
+        marks |= FolderListing::System; // devices, sockets, pipes
     return marks;
 }
 
 } // namespace
 
-void TFindFile::Execute()
+void FolderListing::list()
 {
-    Files.clear();
-    if (Directory.isEmpty())
+    files.clear();
+    if (folder.isEmpty())
         return;
-    if (!Directory.endsWith(QLatin1Char('/')))
-        Directory += QLatin1Char('/');
-    list(Directory);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    listFolder(folder);
 }
 
-void TFindFile::list(const QString &folder)
+void FolderListing::listFolder(const QString &path)
 {
-    const QRegularExpression pattern = namePattern(Filter);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QRegularExpression matcher = namePattern(pattern);
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QStringList subfolders;
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isDir()) {
-            if (Recurse)
-                subfolders << folder + info.fileName() + QLatin1Char('/');
+            if (recurse)
+                subfolders << path + info.fileName() + QLatin1Char('/');
             continue;
         }
         const QString name = info.fileName();
-        if (!pattern.match(name).hasMatch())
+        if (!matcher.match(name).hasMatch())
             continue;
-        if ((marksOf(info) & ~Attributes) != 0)
+        if ((marksOf(info) & ~acceptedMarks) != 0)
             continue;
-        Files << folder + name;
+        files << path + name;
     }
     for (const QString &sub : subfolders)
-        list(sub);
+        listFolder(sub);
 }
