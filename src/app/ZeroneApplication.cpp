@@ -1,8 +1,12 @@
 #include "ZeroneApplication.h"
 
+#include "ByteMemoAccessible.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "HotLink.h"
+#include "LabelledComboBox.h"
 
+#include <QAccessible>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -40,6 +44,10 @@ CodePage::Set systemSet()
 ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     CodePage::select(systemSet());
+    // What screen readers see of the program's own widgets, ready before the first widget exists.
+    QAccessible::installFactory(ByteMemoAccessible::factory);
+    QAccessible::installFactory(HotLink::accessibleFactory);
+    QAccessible::installFactory(labelledAccessibleFactory);
     setApplicationName(QString::fromLatin1(Dialogs::Title));
     setDesktopFileName(QStringLiteral("org.example.Zerone")); // Wayland matches the window to its menu entry
     // The system's own dialogs and menus in the system's language, as Qt translates them; the window's own

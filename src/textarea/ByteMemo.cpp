@@ -1,7 +1,6 @@
 #include "ByteMemo.h"
 
 #include "ByteClipboard.h"
-#include "ByteMemoAccessible.h"
 #include "ByteText.h"
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -66,7 +65,6 @@ ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
-    ByteMemoAccessible::install();
     viewport()->setAutoFillBackground(true);
     viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -84,7 +82,7 @@ ByteString ByteMemo::unstoredHead() const
     // Bytes never stored are not handed over: what screen readers hear goes is read from their source.
     if (!m_editor.isUnstored() || !QAccessible::isActive())
         return {};
-    return m_editor.read(0, ByteMemoAccessible::MaxEventText);
+    return m_editor.read(0, MaxEventText);
 }
 
 ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
@@ -124,8 +122,8 @@ void ByteMemo::contentReplaced(std::string_view old)
     verticalScrollBar()->setValue(0);
     viewport()->update();
     if (QAccessible::isActive()) {
-        const ByteString head = m_editor.read(0, ByteMemoAccessible::MaxEventText);
-        ByteMemoAccessible::textChanged(this, 0, old, head);
+        const ByteString head = m_editor.read(0, MaxEventText);
+        announceTextChange(0, old, head);
     }
     notifyCaret();
     emit changed();
@@ -160,9 +158,8 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
     updateScrollBars();
     viewport()->update();
     if (listening)
-        ByteMemoAccessible::textChanged(this, done.from,
-                                        std::string_view(before).substr(done.from, done.removed),
-                                        std::string_view(text()).substr(done.from, done.inserted));
+        announceTextChange(done.from, std::string_view(before).substr(done.from, done.removed),
+                           std::string_view(text()).substr(done.from, done.inserted));
     notifyCaret();
     for (std::size_t i = 0; i < done.count; ++i)
         emit changed();
@@ -264,8 +261,8 @@ void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
     ++m_generation;
     updateScrollBars();
     viewport()->update();
-    ByteMemoAccessible::textChanged(this, change.pos, change.removed,
-                                    std::string_view(text()).substr(change.pos, change.inserted));
+    announceTextChange(change.pos, change.removed,
+                       std::string_view(text()).substr(change.pos, change.inserted));
     if (byUser) {
         ensureCaretVisible();
         restartBlink();
@@ -515,6 +512,34 @@ QRect ByteMemo::cellRect(std::size_t pos) const
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
 }
 
+namespace {
+
+int accessibleOffset(std::size_t pos)
+{
+    return int(std::min<std::size_t>(pos, INT_MAX));
+}
+
+} // namespace
+
+void ByteMemo::announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted)
+{
+    if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
+        return;
+    const QString oldText = ByteText::toText(removed.substr(0, MaxEventText));
+    const QString newText = ByteText::toText(inserted.substr(0, MaxEventText));
+    if (removed.empty()) {
+        QAccessibleTextInsertEvent event(this, accessibleOffset(pos), newText);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.empty()) {
+        QAccessibleTextRemoveEvent event(this, accessibleOffset(pos), oldText);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, accessibleOffset(pos), oldText, newText);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// The caret and, when it differs from what screen readers heard last, the selection.
 void ByteMemo::notifyCaret()
 {
     if (!QAccessible::isActive())
@@ -522,9 +547,16 @@ void ByteMemo::notifyCaret()
     const std::pair selection = m_editor.selection();
     const bool bothEmpty =
         selection.first == selection.second && m_reportedSelection.first == m_reportedSelection.second;
-    const bool changed = selection != m_reportedSelection && !bothEmpty;
+    const bool selectionChanged = selection != m_reportedSelection && !bothEmpty;
     m_reportedSelection = selection;
-    ByteMemoAccessible::caretMoved(this, m_editor.caret(), selection.first, selection.second, changed);
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(this, accessibleOffset(selection.first),
+                                            accessibleOffset(selection.second));
+        event.setCursorPosition(accessibleOffset(m_editor.caret()));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleTextCursorEvent cursor(this, accessibleOffset(m_editor.caret()));
+    QAccessible::updateAccessibility(&cursor);
 }
 
 void ByteMemo::paintEvent(QPaintEvent *event)

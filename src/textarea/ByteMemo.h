@@ -99,6 +99,10 @@ public:
     // Whether a paste waits for another program's answer; it ends by itself, or with Escape.
     bool isPasting() const { return m_paste != nullptr; }
 
+    // Screen readers hear at most this many characters of a change in its event; they ask for more through
+    // the accessible text interface.
+    static constexpr std::size_t MaxEventText = 65536;
+
     // The message shown when the clipboard's owner gives no answer.
     static QString ownerSilentMessage() { return QStringLiteral("The clipboard owner does not answer."); }
 
@@ -161,6 +165,10 @@ private:
     void ensureCaretVisible();
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
     QRect caretRect() const { return cellRect(caretPosition()).adjusted(0, 0, 2 - m_cellWidth, 0); }
+    // Tells screen readers that the bytes at `pos` changed from `removed` to `inserted`, with the event
+    // class that the platform bridges expect for each kind of change (they cast by the event's type).
+    // Nothing is sent while no assistive technology is active.
+    void announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted);
     void notifyCaret();
     void updateSelectionClipboard();
     QMimeData *exportSelection();

@@ -13,59 +13,17 @@ int offset(std::size_t pos)
     return int(std::min<std::size_t>(pos, INT_MAX));
 }
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("ByteMemo") && object && object->isWidgetType())
-        return new ByteMemoAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 ByteMemoAccessible::ByteMemoAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::EditableText)
 {
 }
 
-void ByteMemoAccessible::install()
+QAccessibleInterface *ByteMemoAccessible::factory(const QString &className, QObject *object)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
-
-void ByteMemoAccessible::textChanged(ByteMemo *memo, std::size_t pos, std::string_view removed,
-                                     std::string_view inserted)
-{
-    if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
-        return;
-    const QString oldText = ByteText::toText(removed.substr(0, MaxEventText));
-    const QString newText = ByteText::toText(inserted.substr(0, MaxEventText));
-    if (removed.empty()) {
-        QAccessibleTextInsertEvent event(memo, offset(pos), newText);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.empty()) {
-        QAccessibleTextRemoveEvent event(memo, offset(pos), oldText);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(memo, offset(pos), oldText, newText);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void ByteMemoAccessible::caretMoved(ByteMemo *memo, std::size_t caret, std::size_t selFrom, std::size_t selTo,
-                                    bool selectionChanged)
-{
-    if (!QAccessible::isActive())
-        return;
-    if (selectionChanged) {
-        QAccessibleTextSelectionEvent selection(memo, offset(selFrom), offset(selTo));
-        selection.setCursorPosition(offset(caret));
-        QAccessible::updateAccessibility(&selection);
-    }
-    QAccessibleTextCursorEvent cursor(memo, offset(caret));
-    QAccessible::updateAccessibility(&cursor);
+    if (className == QLatin1String("ByteMemo") && object && object->isWidgetType())
+        return new ByteMemoAccessible(static_cast<QWidget *>(object));
+    return nullptr;
 }
 
 ByteMemo *ByteMemoAccessible::memo() const

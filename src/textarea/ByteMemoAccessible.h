@@ -7,7 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <cstddef>
-#include <string_view>
+#include <utility>
 
 class ByteMemo;
 
@@ -15,21 +15,11 @@ class ByteMemoAccessible : public QAccessibleWidget, public QAccessibleTextInter
 {
 public:
     explicit ByteMemoAccessible(QWidget *widget);
-    // Registers the interface for every ByteMemo; harmless to call more than once.
-    static void install();
+    // Makes the interface of a ByteMemo, for QAccessible::installFactory(); the program installs it once
+    // at start-up.
+    static QAccessibleInterface *factory(const QString &className, QObject *object);
 
-    // Tells screen readers that the bytes at `pos` changed from `removed` to `inserted`, with the event
-    // class that the platform bridges expect for each kind of change (they cast by the event's type). An
-    // event carries at most MaxEventText characters of each text; a reader asks for more through the text
-    // interface. Nothing is sent while no assistive technology is active.
-    static constexpr std::size_t MaxEventText = 65536;
-    static constexpr std::size_t MaxAnswerText = MaxEventText;
-    static void textChanged(ByteMemo *memo, std::size_t pos, std::string_view removed,
-                            std::string_view inserted);
-    // The caret is at `caret`; the selection runs from `selFrom` to `selTo` (equal when there is none), and
-    // `selectionChanged` says whether that differs from what was reported before.
-    static void caretMoved(ByteMemo *memo, std::size_t caret, std::size_t selFrom, std::size_t selTo,
-                           bool selectionChanged);
+    static constexpr std::size_t MaxAnswerText = 65536;
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;

@@ -39,22 +39,17 @@ public:
     }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *HotLink::accessibleFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("HotLink") && object && object->isWidgetType())
         return new HotLinkAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
 
-} // namespace
-
 HotLink::HotLink(QWidget *parent) : QLabel(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    (void)installed;
     setCursor(Qt::PointingHandCursor);
     setTextFormat(Qt::PlainText);
 }

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <functional>
 
+class QAccessibleInterface;
+
 class HotLink : public QLabel
 {
     Q_OBJECT
@@ -18,6 +20,10 @@ public:
     // How addresses are opened; tests replace it. The default asks the desktop.
     using Opener = std::function<void(const QUrl &)>;
     static void setOpener(Opener opener);
+
+    // Makes the link's accessible interface, for QAccessible::installFactory(); the program installs it
+    // once at start-up.
+    static QAccessibleInterface *accessibleFactory(const QString &className, QObject *object);
 
 protected:
     void enterEvent(QEnterEvent *event) override;

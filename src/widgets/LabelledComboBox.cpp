@@ -167,7 +167,9 @@ public:
     }
 };
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *labelledAccessibleFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType() || !(tied(object, LabelledBy) || tied(object, LabelFor)))
         return nullptr;
@@ -177,6 +179,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new LabelAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
+
+namespace {
 
 // What a screen reader hears of a list beyond what Qt tells it. A change of the current item made with the
 // list closed (arrow keys, a typed letter): the item takes the screen reader's focus, as a GTK list's item
@@ -261,11 +265,6 @@ private:
 
 void tieLabel(QLabel *label, QWidget *control)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
     if (auto *list = qobject_cast<QComboBox *>(control))
         new ListAnnouncer(list);
     label->setProperty(LabelFor, QVariant::fromValue(QPointer<QWidget>(control)));

@@ -9,9 +9,16 @@
 // made with the list closed, which Qt alone leaves silent. A labelled label (a counter) is read as what it
 // shows, its caption coming from the relation, so the caption is heard once.
 
+class QAccessibleInterface;
 class QComboBox;
 class QLabel;
+class QObject;
+class QString;
 class QWidget;
+
+// Makes the accessible interfaces of tied labels and lists, for QAccessible::installFactory(); the program
+// installs it once at start-up.
+QAccessibleInterface *labelledAccessibleFactory(const QString &className, QObject *object);
 
 // Ties `label` to `control`, a QComboBox or a QLabel; both must live as long as each other (siblings in one
 // window). A control has at most one such label; tying it again replaces the first.

@@ -267,11 +267,11 @@ private slots:
 
     void aLargeChangeCarriesABoundedText()
     {
-        w->outputArea->setText(std::string(ByteMemoAccessible::MaxEventText + 10, '1'));
+        w->outputArea->setText(std::string(ByteMemo::MaxEventText + 10, '1'));
         const QStringList changes = textChanges("memOutput");
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().size(),
-                 qsizetype(ByteMemoAccessible::MaxEventText) + 5); // "0 - +" and the text
+                 qsizetype(ByteMemo::MaxEventText) + 5); // "0 - +" and the text
     }
 
     // A list is what Qt makes of it (its items as children, its current item as its name and text), tied to

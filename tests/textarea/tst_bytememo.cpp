@@ -1,5 +1,6 @@
 #include "ByteClipboard.h"
 #include "ByteMemo.h"
+#include "ByteMemoAccessible.h"
 #include "Bytes.h"
 
 #include <QAccessible>
@@ -36,6 +37,11 @@ class TestByteMemo : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QAccessible::installFactory(ByteMemoAccessible::factory); // as the program does at start-up
+    }
+
     void init()
     {
         memo = new ByteMemo;
