@@ -1,26 +1,62 @@
 #pragma once
-// Bytes on the clipboard. The clipboard speaks the platform's text, the text areas speak bytes: out, each
-// CR LF becomes the platform's line break "\n" and every other byte its CodePage character; in, LF and
-// CR LF become CR LF, a lone CR stays, every other character goes through CodePage (ByteText). Between
-// Zerone's own areas the bytes also travel as they are, so nothing at all is lost.
+// The clipboard and the selection clipboard of the text areas, for bytes. The clipboard speaks the
+// platform's text, the text areas speak bytes: out, each CR LF becomes the platform's line break "\n" and
+// every other byte its CodePage character; in, LF and CR LF become CR LF, a lone CR stays, every other
+// character goes through CodePage (ByteText). Between Zerone's own areas the bytes also travel as they are,
+// so nothing at all is lost.
+//
+// The route is chosen here alone. On X11 the X11 selections serve the areas' own bytes from a thread of
+// their own and read another program's text in the background; elsewhere Qt's clipboard holds a copy.
+
+#include "ByteSource.h"
+#include "ByteString.h"
 
 #include <QByteArray>
-#include <QString>
-#include <string>
-#include <string_view>
+#include <QPointer>
+#include <cstddef>
+#include <memory>
+#include <optional>
 
 class QMimeData;
+namespace X11Selection {
+class Reading;
+}
 
-namespace ByteClipboard {
+class ByteClipboard
+{
+public:
+    enum class Which { Clipboard, Selection };
 
-// Clipboard data for `bytes` (shared, not copied); its text is made only when something asks for it, and
-// plain ASCII is served as it is.
-QMimeData *mimeData(QByteArray bytes);
-// The bytes that mimeData() was given, shared, not copied.
-QByteArray sharedBytes(const QMimeData *data);
-// True when `data` holds text (or bytes) to paste or drop.
-bool holdsText(const QMimeData *data);
-// The bytes `data` holds; false when it is null or holds no text.
-bool bytesFromMimeData(const QMimeData *data, std::string &bytes);
+    // Makes `which` offer bytes [from, to) of `source`: on X11 served from `source` itself (bytes not
+    // stored are made piece by piece as they are read), elsewhere a copy, one for both clipboards while they
+    // offer the same bytes of the same content. Whether it took them: false where the platform has no
+    // selection clipboard, or the X server named another owner.
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to);
+    // The content that the offered bytes come from has changed: the next own() makes a copy of its own.
+    void contentChanged() { ++m_generation; }
 
-} // namespace ByteClipboard
+    // On X11, a read of `which` under way in the background, so that an owner that does not answer never
+    // holds up the window. Null elsewhere, where read() answers at once.
+    static std::unique_ptr<X11Selection::Reading> startReading(Which which);
+    // The bytes of the text that `which` holds, or nothing: it is empty, holds no text, or the platform has
+    // no selection clipboard.
+    static std::optional<ByteString> read(Which which);
+    // Whether the clipboard holds something to paste.
+    static bool canPaste();
+
+    // Clipboard data for `bytes` (shared, not copied); its text is made only when something asks for it,
+    // and plain ASCII is served as it is.
+    static QMimeData *mimeData(QByteArray bytes);
+    // True when `data` holds text (or bytes) to paste or drop.
+    static bool holdsText(const QMimeData *data);
+    // The bytes `data` holds, or nothing when it is null or holds no text.
+    static std::optional<ByteString> bytesOf(const QMimeData *data);
+
+private:
+    std::size_t m_generation = 0; // counts the changes of the content
+    struct Copied
+    {
+        QPointer<const QMimeData> mime; // gone once no clipboard holds it
+        std::size_t generation = 0, from = 0, to = 0;
+    } m_copied; // the bytes last put on Qt's clipboard
+};

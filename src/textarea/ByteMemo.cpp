@@ -116,7 +116,7 @@ ByteString ByteMemo::takeText()
 
 void ByteMemo::contentReplaced(std::string_view old)
 {
-    ++m_generation;
+    m_clipboard.contentChanged();
     relayout();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -154,7 +154,7 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
     const LinesReplaced done = m_editor.replaceLines(lines);
     if (done.count == 0)
         return;
-    ++m_generation;
+    m_clipboard.contentChanged();
     updateScrollBars();
     viewport()->update();
     if (listening)
@@ -258,7 +258,7 @@ void ByteMemo::scrollContentsBy(int, int)
 // After an edit of the model: the view, screen readers, the owner.
 void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
 {
-    ++m_generation;
+    m_clipboard.contentChanged();
     updateScrollBars();
     viewport()->update();
     announceTextChange(change.pos, change.removed,
@@ -334,29 +334,12 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
 
 // ---- Clipboard
 
-namespace {
-
-// On X11 the selections serve the area's own bytes from a thread of their own (X11Selection); elsewhere
-// the toolkit's clipboard holds a copy.
-bool onX11()
-{
-    static const bool x11 =
-        QGuiApplication::platformName() == QLatin1String("xcb") && X11Selection::available();
-    return x11;
-}
-
-} // namespace
-
 void ByteMemo::copy()
 {
     if (!hasSelection())
         return;
-    if (onX11()) {
-        const auto [from, to] = m_editor.selection();
-        X11Selection::own(X11Selection::Which::Clipboard, m_editor.source(), from, to);
-        return;
-    }
-    QGuiApplication::clipboard()->setMimeData(exportSelection(), QClipboard::Clipboard);
+    const auto [from, to] = m_editor.selection();
+    m_clipboard.own(ByteClipboard::Which::Clipboard, m_editor.source(), from, to);
 }
 
 void ByteMemo::cut()
@@ -369,25 +352,30 @@ void ByteMemo::cut()
 
 void ByteMemo::paste()
 {
-    // An empty or non-text clipboard changes nothing. On X11 the selection module alone reads it, in the
-    // background: it asks for the best text the owner has, in whichever type it comes, and gives up once the
-    // owner is silent (Qt's clipboard would ask again for each target it tries, holding up the window).
-    if (onX11()) {
-        startPaste(false, std::size_t(-1));
-        return;
-    }
-    ByteString bytes;
-    if (ByteClipboard::bytesFromMimeData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
-                                         bytes))
-        insertTaking(std::move(bytes));
+    pasteFrom(ByteClipboard::Which::Clipboard, std::size_t(-1));
 }
 
-void ByteMemo::startPaste(bool primary, std::size_t at)
+void ByteMemo::pasteFrom(ByteClipboard::Which which, std::size_t at)
+{
+    // An empty or non-text clipboard changes nothing. On X11 another program's text comes in the
+    // background: the owner is asked for the best text it has, in whichever type it comes, and given up on
+    // once it is silent (Qt's clipboard would ask again for each target it tries, holding up the window).
+    if (std::unique_ptr<X11Selection::Reading> reading = ByteClipboard::startReading(which)) {
+        startPaste(std::move(reading), at);
+        return;
+    }
+    if (std::optional<ByteString> bytes = ByteClipboard::read(which)) {
+        if (at != std::size_t(-1))
+            moveCaret(std::min(at, byteCount()), false);
+        insertTaking(std::move(*bytes));
+    }
+}
+
+void ByteMemo::startPaste(std::unique_ptr<X11Selection::Reading> reading, std::size_t at)
 {
     endPaste(); // a new paste replaces one still waiting
     m_paste = std::make_unique<PendingPaste>();
-    m_paste->reading = std::make_unique<X11Selection::Reading>(primary ? X11Selection::Which::Primary
-                                                                       : X11Selection::Which::Clipboard);
+    m_paste->reading = std::move(reading);
     m_paste->at = at;
     m_paste->waited.start();
     m_pasteCheck.start(10, this);
@@ -470,35 +458,12 @@ void ByteMemo::paintPasteWait(QPainter &painter)
     painter.setFont(font());
 }
 
-QMimeData *ByteMemo::exportSelection()
-{
-    // The clipboard and the X11 selection of one selection share one copy of its bytes, for as long as one
-    // of them still holds it.
-    const auto [from, to] = m_editor.selection();
-    const bool same = m_exported.mime && m_exported.generation == m_generation && m_exported.from == from &&
-                      m_exported.to == to;
-    QByteArray bytes;
-    if (same) {
-        bytes = ByteClipboard::sharedBytes(m_exported.mime);
-    } else {
-        bytes = QByteArray(qsizetype(to - from), Qt::Uninitialized);
-        m_editor.source()->read(from, to - from, bytes.data());
-    }
-    QMimeData *mime = ByteClipboard::mimeData(bytes);
-    m_exported = {mime, m_generation, from, to};
-    return mime;
-}
-
 void ByteMemo::updateSelectionClipboard()
 {
-    if (hasSelection() && onX11()) {
-        const auto [from, to] = m_editor.selection();
-        X11Selection::own(X11Selection::Which::Primary, m_editor.source(), from, to);
+    if (!hasSelection())
         return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(exportSelection(), QClipboard::Selection);
+    const auto [from, to] = m_editor.selection();
+    m_clipboard.own(ByteClipboard::Which::Selection, m_editor.source(), from, to);
 }
 
 // ---- Painting
@@ -842,15 +807,7 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
         m_selectingByMouse = true;
         moveCaret(pos, event->modifiers() & Qt::ShiftModifier);
     } else if (event->button() == Qt::MiddleButton) {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        ByteString bytes;
-        if (onX11()) {
-            startPaste(true, pos);
-        } else if (clipboard->supportsSelection() &&
-                   ByteClipboard::bytesFromMimeData(clipboard->mimeData(QClipboard::Selection), bytes)) {
-            moveCaret(pos, false);
-            insertTaking(std::move(bytes));
-        }
+        pasteFrom(ByteClipboard::Which::Selection, pos);
     }
 }
 
@@ -898,7 +855,7 @@ QMenu *ByteMemo::createContextMenu()
         action->setShortcut(key);
         action->setEnabled(enabled);
     };
-    const bool canPaste = ByteClipboard::holdsText(QGuiApplication::clipboard()->mimeData());
+    const bool canPaste = ByteClipboard::canPaste();
     add(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
         &ByteMemo::undo);
     add(QCoreApplication::translate("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),
@@ -948,11 +905,11 @@ void ByteMemo::dropEvent(QDropEvent *event)
 {
     const std::size_t pos = positionAt(event->position().toPoint());
     m_dropPosition = std::size_t(-1);
-    ByteString bytes;
-    if (!ByteClipboard::bytesFromMimeData(event->mimeData(), bytes))
+    const std::optional<ByteString> bytes = ByteClipboard::bytesOf(event->mimeData());
+    if (!bytes)
         return;
     event->acceptProposedAction();
     moveCaret(pos, false);
-    insertText(bytes);
+    insertText(*bytes);
     setFocus(Qt::MouseFocusReason);
 }

@@ -7,13 +7,13 @@
 // Rows: in the wrapping mode a row breaks after the last space that fits, otherwise at the width; without
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
 
+#include "ByteClipboard.h"
 #include "ByteEditor.h"
 #include "LineReplacement.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-class QMimeData;
 class QMenu;
 namespace X11Selection {
 class Reading;
@@ -146,8 +145,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // A paste from another program's selection: at the caret, or at `at` (a middle click).
-    void startPaste(bool primary, std::size_t at);
+    // Pastes what `which` holds at the caret, or at `at` (a middle click).
+    void pasteFrom(ByteClipboard::Which which, std::size_t at);
+    // A paste from another program's selection that comes in the background.
+    void startPaste(std::unique_ptr<X11Selection::Reading> reading, std::size_t at);
     void checkPaste();
     void endPaste();
     void paintPasteWait(QPainter &painter);
@@ -171,7 +172,6 @@ private:
     void announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted);
     void notifyCaret();
     void updateSelectionClipboard();
-    QMimeData *exportSelection();
     void restartBlink();
     void updateMetrics();
     QMenu *createContextMenu();
@@ -201,10 +201,5 @@ private:
     std::unique_ptr<PendingPaste> m_paste;
     QBasicTimer m_pasteCheck;
     std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
-    std::size_t m_generation = 0;                                  // counts the changes of the content
-    struct Exported
-    {
-        QPointer<const QMimeData> mime; // gone once no clipboard holds it
-        std::size_t generation = 0, from = 0, to = 0;
-    } m_exported; // the selection last put on a clipboard
+    ByteClipboard m_clipboard;
 };

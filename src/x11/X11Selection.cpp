@@ -184,15 +184,18 @@ public:
     xcb_window_t window() const { return m_window; }
 
     // Returns once the X server names us the owner (or a second has passed).
-    void own(Which which, Offer offer)
+    // Whether the server named us the owner of `which` for `offer`.
+    bool own(Which which, Offer offer)
     {
+        const ByteSource *bytes = offer.bytes.get();
         std::unique_lock lock(m_mutex);
         m_pending.emplace_back(which, std::move(offer));
         const std::size_t ticket = ++m_requested;
         lock.unlock();
         wake();
         lock.lock();
-        m_done.wait_for(lock, std::chrono::seconds(1), [&] { return m_applied >= ticket; });
+        return m_done.wait_for(lock, std::chrono::seconds(1), [&] { return m_applied >= ticket; }) &&
+               m_offers[std::size_t(which)].bytes.get() == bytes;
     }
 
     // What we serve for `which` as long as we still own it.
@@ -784,10 +787,10 @@ bool available()
     return server() != nullptr;
 }
 
-void own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to)
+bool own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to)
 {
-    if (Server *s = server())
-        s->own(which, Offer{std::move(bytes), from, to});
+    Server *s = server();
+    return s && s->own(which, Offer{std::move(bytes), from, to});
 }
 
 bool owns(Which which)
@@ -814,19 +817,18 @@ std::string asBytes(std::string read, bool ours, Got got)
 
 } // namespace
 
-bool read(Which which, std::string &bytes)
+std::optional<std::string> read(Which which)
 {
     Server *s = server();
     if (!s)
-        return false;
+        return std::nullopt;
     std::string read;
     bool ours = false;
     Got got = Got::Utf8;
     Reader reader;
     if (!readSelection(*s, reader, which, read, ours, got))
-        return false;
-    bytes = asBytes(std::move(read), ours, got);
-    return true;
+        return std::nullopt;
+    return asBytes(std::move(read), ours, got);
 }
 
 struct Reading::Shared

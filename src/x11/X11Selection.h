@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,8 @@ bool available();
 
 // Makes the program the owner of `which`, serving bytes [from, to) of `bytes`, which it holds until another
 // owner takes over and no other program reads them any more. Bytes not stored are made piece by piece.
-void own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to);
+// Whether the X server named the program the owner: false without a server.
+bool own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to);
 
 // Whether the X server names this program the owner of `which` right now.
 bool owns(Which which);
@@ -35,8 +37,8 @@ bool owns(Which which);
 // The bytes of the text that `which` holds (a line break of the platform becomes CR LF, every character
 // goes through CodePage); our own bytes as they are. The owner is asked for the best text it lists (our
 // bytes, UTF-8, Latin-1) and read by the type it answers in. False when nobody owns it, the owner has no
-// text, or it did not answer in time (one wait for the first answer, one per piece after it).
-bool read(Which which, std::string &bytes);
+// text, or it did not answer in time (one wait for the first answer, one per piece after it): nothing.
+std::optional<std::string> read(Which which);
 
 // A read of `which` on a thread of its own, so that an owner that does not answer never holds up the
 // caller, who asks state() as often as it likes. Ending it (destroying it) stops the read within 50 ms; an

@@ -13,16 +13,19 @@ bool available()
     return false;
 }
 
-void own(Which, std::shared_ptr<const ByteSource>, std::size_t, std::size_t) {}
+bool own(Which, std::shared_ptr<const ByteSource>, std::size_t, std::size_t)
+{
+    return false;
+}
 
 bool owns(Which)
 {
     return false;
 }
 
-bool read(Which, std::string &)
+std::optional<std::string> read(Which)
 {
-    return false;
+    return std::nullopt;
 }
 
 Reading::Reading(Which) {}

@@ -201,7 +201,7 @@ class Serving : public X11SelectionTest, public testing::WithParamInterface<Serv
 TEST_P(Serving, GivesTheOtherProgramExactlyTheText)
 {
     const ServeCase &c = GetParam();
-    X11Selection::own(Which::Clipboard, shared(c.bytes), c.from, c.to);
+    EXPECT_TRUE(X11Selection::own(Which::Clipboard, shared(c.bytes), c.from, c.to));
     EXPECT_TRUE(X11Selection::owns(Which::Clipboard));
     OtherProgram other;
     ASSERT_TRUE(other.ask(c.target));
@@ -245,9 +245,9 @@ TEST_F(X11SelectionTest, BytesNotStoredAreMadeAsThePiecesGo)
         EXPECT_TRUE(other.readAll(parts) == stored.substr(3, 10000));
         EXPECT_EQ(other.pieceCount, 10 + 1);
     }
-    std::string bytes;
-    ASSERT_TRUE(X11Selection::read(Which::Clipboard, bytes));
-    EXPECT_TRUE(bytes == stored.substr(3, 10000));
+    const std::optional<std::string> bytes = X11Selection::read(Which::Clipboard);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(*bytes == stored.substr(3, 10000));
 }
 
 std::vector<std::string> atomNames(xcb_connection_t *c, const std::string &list)
@@ -541,9 +541,7 @@ TEST_F(X11SelectionTest, ACopyWhileAnotherProgramReadsLeavesItsReadingAsItWas)
 TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes)
 {
     X11Selection::own(Which::Primary, shared("\xE9\r\nz"), 0, 4);
-    std::string bytes;
-    ASSERT_TRUE(X11Selection::read(Which::Primary, bytes));
-    EXPECT_EQ(bytes, "\xE9\r\nz");
+    EXPECT_EQ(X11Selection::read(Which::Primary), "\xE9\r\nz");
 
     // xclip as the other owner: its line feeds become CR LF, its UTF-8 the code page's bytes, in pieces
     // when large.
@@ -561,9 +559,11 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
         else
             expected.insert(expected.size() - 1, "\r");
         // xclip may take a moment to own the clipboard, and the one before it to go.
+        std::string bytes;
         for (int k = 0; k < 100; ++k) {
-            if (!X11Selection::owns(Which::Clipboard) && X11Selection::read(Which::Clipboard, bytes) &&
-                bytes == expected)
+            if (!X11Selection::owns(Which::Clipboard))
+                bytes = X11Selection::read(Which::Clipboard).value_or("");
+            if (bytes == expected)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -605,8 +605,9 @@ TEST_P(Reading, TakesTheTextInTheTypeItCameIn)
               0);
     std::string bytes;
     for (int k = 0; k < 100; ++k) {
-        if (!X11Selection::owns(Which::Clipboard) && X11Selection::read(Which::Clipboard, bytes) &&
-            bytes == c.expected)
+        if (!X11Selection::owns(Which::Clipboard))
+            bytes = X11Selection::read(Which::Clipboard).value_or("");
+        if (bytes == c.expected)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
