@@ -182,6 +182,20 @@ std::size_t ByteEditor::stepRight(std::size_t pos) const
     return isBreakAt(pos) ? pos + 2 : pos + 1;
 }
 
+std::size_t ByteEditor::leftTarget(bool word, bool extend) const
+{
+    if (hasSelection() && !extend && !word)
+        return selection().first;
+    return word ? wordLeft(m_caret) : stepLeft(m_caret);
+}
+
+std::size_t ByteEditor::rightTarget(bool word, bool extend) const
+{
+    if (hasSelection() && !extend && !word)
+        return selection().second;
+    return word ? wordRight(m_caret) : stepRight(m_caret);
+}
+
 std::size_t ByteEditor::wordRight(std::size_t pos) const
 {
     const std::size_t n = size();

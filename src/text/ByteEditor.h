@@ -94,6 +94,10 @@ public:
     std::size_t wordLeft(std::size_t pos) const;
     std::size_t wordRight(std::size_t pos) const;
     std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
+    // Where Left and Right lead from the caret: a selection collapses to its start or its end, unless Shift
+    // extends it (`extend`) or the move goes by word; otherwise one step, or with `word` to the next stop.
+    std::size_t leftTarget(bool word, bool extend) const;
+    std::size_t rightTarget(bool word, bool extend) const;
     std::size_t rowHome(std::size_t pos) const { return m_rows.start(m_rows.rowOf(pos)); }
     std::size_t rowEnd(std::size_t pos) const { return m_rows.limit(m_rows.rowOf(pos)); }
     // The caret's position `rowsDown` rows further (negative: up), in the column it keeps; past the first or

@@ -79,7 +79,8 @@ ByteMemo::~ByteMemo()
 
 ByteString ByteMemo::unstoredHead() const
 {
-    // Bytes never stored are not handed over: what screen readers hear goes is read from their source.
+    // The start of a content never stored, read from its source before it goes: replacing it hands over no
+    // bytes, yet screen readers hear what was removed.
     if (!m_editor.isUnstored() || !QAccessible::isActive())
         return {};
     return m_editor.read(0, MaxEventText);
@@ -87,7 +88,9 @@ ByteString ByteMemo::unstoredHead() const
 
 ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
 {
-    // Bytes a clipboard still serves are not handed over, so what screen readers hear goes is read there.
+    // Replacing the content hands the old bytes back, except while a clipboard still serves them (then
+    // nothing comes back) or they were never stored: screen readers hear what was removed from the
+    // clipboard's share, from the source's start, or from what came back.
     const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
     const ByteString head = unstoredHead();
     ByteString old = replace();
@@ -524,61 +527,34 @@ void ByteMemo::notifyCaret()
     QAccessible::updateAccessibility(&cursor);
 }
 
+// How a paint draws: the colours of the text and of the selection, and the small font of control codes.
+struct ByteMemo::Pens
+{
+    QColor text, selectedText, selectedBack;
+    QFont symbolFont;
+};
+
 void ByteMemo::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const QPalette &pal = palette();
     const QRect area = event->rect();
-    const int cols = columns() + 2;
-    const std::size_t firstRow = std::size_t(verticalScrollBar()->value());
-    const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
-    const auto [selFrom, selTo] = m_editor.selection();
     const bool focused = hasFocus();
-    const QColor selBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-    const QColor selText =
-        pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
-    const QColor textColor = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    Pens pens;
+    pens.selectedBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    pens.selectedText = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    pens.text = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    pens.symbolFont = font();
+    pens.symbolFont.setBold(false);
+    pens.symbolFont.setPixelSize(std::max(5, m_lineHeight / 2 - 1));
 
-    QFont symbolFont = font();
-    symbolFont.setBold(false);
-    symbolFont.setPixelSize(std::max(5, m_lineHeight / 2 - 1));
-
+    const std::size_t firstRow = std::size_t(verticalScrollBar()->value());
     const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
     for (int line = area.top() / m_lineHeight; line <= lastLine; ++line) {
         const std::size_t row = firstRow + std::size_t(line);
         if (row >= m_editor.rows().count())
             break;
-        const int y = line * m_lineHeight;
-        const std::size_t start = m_editor.rows().start(row);
-        const std::size_t stop = m_editor.rows().stop(row);
-        const std::size_t from = std::min(stop, start + leftCol);
-        const std::size_t to = std::min(stop, from + std::size_t(cols));
-        // A selected line break shows as a selected cell after the row's text.
-        if (m_editor.rows().endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
-            stop - from < std::size_t(cols))
-            painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight, selBack);
-        for (std::size_t i = from; i < to; ++i) {
-            const int x = Margin + int(i - from) * m_cellWidth;
-            const bool selected = i >= selFrom && i < selTo;
-            const QRect cell(x, y, m_cellWidth, m_lineHeight);
-            if (selected)
-                painter.fillRect(cell, selBack);
-            const auto b = static_cast<unsigned char>(m_editor.at(i));
-            painter.setPen(selected ? selText : textColor);
-            if (isControl(b)) {
-                // A control code is a small box with two stacked characters: CR, LF and HT for the
-                // common ones, the hexadecimal code for the rest. No font is needed for it.
-                const QString label = controlLabel(b);
-                painter.setFont(symbolFont);
-                painter.drawRect(cell.adjusted(0, 0, -1, -1));
-                const int half = m_lineHeight / 2;
-                painter.drawText(QRect(x, y + 1, m_cellWidth, half - 1), Qt::AlignCenter, label.left(1));
-                painter.drawText(QRect(x, y + half, m_cellWidth, half - 1), Qt::AlignCenter, label.mid(1, 1));
-                painter.setFont(font());
-            } else if (b != ' ') {
-                painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
-            }
-        }
+        paintRow(painter, row, line * m_lineHeight, pens);
     }
 
     if (!m_preedit.isEmpty()) {
@@ -588,18 +564,63 @@ void ByteMemo::paintEvent(QPaintEvent *event)
         QFont underlined = font();
         underlined.setUnderline(true);
         painter.setFont(underlined);
-        painter.setPen(textColor);
+        painter.setPen(pens.text);
         for (qsizetype i = 0; i < m_preedit.size(); ++i)
             painter.drawText(box.left() + int(i) * m_cellWidth, box.top() + m_ascent,
                              QString(m_preedit.at(i)));
         painter.setFont(font());
     } else if (focused && m_caretShown && !hasSelection()) {
-        painter.fillRect(caretRect(), textColor);
+        painter.fillRect(caretRect(), pens.text);
     }
     if (m_dropPosition != std::size_t(-1))
-        painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), textColor);
+        painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), pens.text);
     if (m_paste && m_paste->shown)
         paintPasteWait(painter);
+}
+
+// The visible cells of `row`, whose top is at `y`.
+void ByteMemo::paintRow(QPainter &painter, std::size_t row, int y, const Pens &pens)
+{
+    const std::size_t cols = std::size_t(columns()) + 2;
+    const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
+    const auto [selFrom, selTo] = m_editor.selection();
+    const std::size_t start = m_editor.rows().start(row);
+    const std::size_t stop = m_editor.rows().stop(row);
+    const std::size_t from = std::min(stop, start + leftCol);
+    const std::size_t to = std::min(stop, from + cols);
+    // A selected line break shows as a selected cell after the row's text.
+    if (m_editor.rows().endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
+        stop - from < cols)
+        painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight,
+                         pens.selectedBack);
+    for (std::size_t i = from; i < to; ++i) {
+        const int x = Margin + int(i - from) * m_cellWidth;
+        const bool selected = i >= selFrom && i < selTo;
+        const QRect cell(x, y, m_cellWidth, m_lineHeight);
+        if (selected)
+            painter.fillRect(cell, pens.selectedBack);
+        const auto b = static_cast<unsigned char>(m_editor.at(i));
+        painter.setPen(selected ? pens.selectedText : pens.text);
+        if (isControl(b))
+            paintControlCell(painter, cell, b, pens.symbolFont);
+        else if (b != ' ')
+            painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
+    }
+}
+
+// A control code is a small box with two stacked characters: CR, LF and HT for the common ones, the
+// hexadecimal code for the rest. No font is needed for it.
+void ByteMemo::paintControlCell(QPainter &painter, const QRect &cell, unsigned char b,
+                                const QFont &symbolFont)
+{
+    const QString label = controlLabel(b);
+    painter.setFont(symbolFont);
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    const int half = m_lineHeight / 2;
+    painter.drawText(QRect(cell.x(), cell.y() + 1, m_cellWidth, half - 1), Qt::AlignCenter, label.left(1));
+    painter.drawText(QRect(cell.x(), cell.y() + half, m_cellWidth, half - 1), Qt::AlignCenter,
+                     label.mid(1, 1));
+    painter.setFont(font());
 }
 
 void ByteMemo::restartBlink()
@@ -645,16 +666,58 @@ void ByteMemo::focusOutEvent(QFocusEvent *event)
 
 // ---- Keyboard
 
+namespace {
+
+// The standard editing actions: their keys, what they do, and their entries in the context menu, in menu
+// order. The keys are claimed before any shortcut of the window can take them.
+struct EditAction
+{
+    QKeySequence::StandardKey key;
+    void (ByteMemo::*run)();
+    const char *menuText; // Qt's own words for a text field's menu, so its translations give the system's
+    bool (*enabled)(const ByteMemo &);
+    bool byKey; // false: the menu entry only (the Delete key deletes forward, a step or a selection)
+    bool separatorBefore;
+};
+
+const EditAction editActions[] = {
+    {QKeySequence::Undo, &ByteMemo::undo, "&Undo", [](const ByteMemo &m) { return m.isUndoAvailable(); },
+     true, false},
+    {QKeySequence::Redo, &ByteMemo::redo, "&Redo", [](const ByteMemo &m) { return m.isRedoAvailable(); },
+     true, false},
+    {QKeySequence::Cut, &ByteMemo::cut, "Cu&t", [](const ByteMemo &m) { return m.hasSelection(); }, true,
+     true},
+    {QKeySequence::Copy, &ByteMemo::copy, "&Copy", [](const ByteMemo &m) { return m.hasSelection(); }, true,
+     false},
+    {QKeySequence::Paste, &ByteMemo::paste, "&Paste",
+     [](const ByteMemo &) { return ByteClipboard::canPaste(); }, true, false},
+    {QKeySequence::Delete, &ByteMemo::deleteSelection, "Delete",
+     [](const ByteMemo &m) { return m.hasSelection(); }, false, false},
+    {QKeySequence::SelectAll, &ByteMemo::selectAll, "Select All",
+     [](const ByteMemo &m) { return m.byteCount() > 0; }, true, true},
+};
+
+const EditAction *editActionFor(QKeyEvent *key)
+{
+    for (const EditAction &action : editActions)
+        if (action.byKey && key->matches(action.key))
+            return &action;
+    return nullptr;
+}
+
+bool withCtrlOrAlt(const QKeyEvent *key)
+{
+    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+}
+
+} // namespace
+
 bool ByteMemo::event(QEvent *event)
 {
-    // Claim the editing keys before any shortcut of the window can take them.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() &&
-                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plainText || key == QKeySequence::Copy || key == QKeySequence::Paste ||
-            key == QKeySequence::Cut || key == QKeySequence::Undo || key == QKeySequence::Redo ||
-            key == QKeySequence::SelectAll) {
+        const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() && !withCtrlOrAlt(key);
+        if (plainText || editActionFor(key)) {
             event->accept();
             return true;
         }
@@ -664,88 +727,90 @@ bool ByteMemo::event(QEvent *event)
 
 void ByteMemo::keyPressEvent(QKeyEvent *event)
 {
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const std::size_t n = byteCount();
-
-    if (event == QKeySequence::SelectAll)
-        return selectAll();
-    if (event == QKeySequence::Copy)
-        return copy();
-    if (event == QKeySequence::Cut)
-        return cut();
-    if (event == QKeySequence::Paste)
-        return paste();
-    if (event == QKeySequence::Undo)
-        return undo();
-    if (event == QKeySequence::Redo)
-        return redo();
-
-    const auto vertical = [&](long long rowsDown) {
-        moveCaret(m_editor.verticalTarget(rowsDown), shift, true);
-    };
-    const std::size_t caret = caretPosition();
-
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (!shift && hasSelection() && !ctrl)
-            return moveCaret(m_editor.selection().first, false);
-        return moveCaret(ctrl ? m_editor.wordLeft(caret) : m_editor.stepLeft(caret), shift);
-    case Qt::Key_Right:
-        if (!shift && hasSelection() && !ctrl)
-            return moveCaret(m_editor.selection().second, false);
-        return moveCaret(ctrl ? m_editor.wordRight(caret) : m_editor.stepRight(caret), shift);
-    case Qt::Key_Up:
-        return vertical(-1);
-    case Qt::Key_Down:
-        return vertical(1);
-    case Qt::Key_PageUp:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        return vertical(-visibleRows());
-    case Qt::Key_PageDown:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
-        return vertical(visibleRows());
-    case Qt::Key_Home:
-        return moveCaret(ctrl ? 0 : m_editor.rowHome(caret), shift);
-    case Qt::Key_End:
-        return moveCaret(ctrl ? n : m_editor.rowEnd(caret), shift);
-    case Qt::Key_Backspace:
-        if (const ByteEditor::Change change = m_editor.backspace(ctrl); change.happened)
-            edited(change, true);
+    if (const EditAction *action = editActionFor(event))
+        return (this->*action->run)();
+    if (moveByKey(event) || editByKey(event))
         return;
-    case Qt::Key_Delete:
-        if (shift && !ctrl)
-            break; // Shift+Delete is Cut, handled above on platforms that say so
-        if (const ByteEditor::Change change = m_editor.deleteForward(ctrl); change.happened)
-            edited(change, true);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_acceptsReturn && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            return insertText("\r\n");
-        event->ignore(); // the window's default action
-        return;
-    case Qt::Key_Insert:
-        if (shift && !ctrl)
-            return paste();
-        if (ctrl && !shift)
-            return copy();
-        break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-        event->ignore();
-        return;
-    default:
-        break;
-    }
-
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!withCtrlOrAlt(event)) {
         const ByteString bytes = typedBytes(event->text());
         if (!bytes.empty())
             return typeText(bytes);
     }
-    event->ignore();
+    event->ignore(); // Tab, Escape and the rest belong to the window
+}
+
+// The caret's moves; Shift extends the selection, Ctrl goes by word or to the ends of the text.
+bool ByteMemo::moveByKey(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const std::size_t caret = caretPosition();
+    const auto vertical = [&](long long rowsDown) {
+        moveCaret(m_editor.verticalTarget(rowsDown), shift, true);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveCaret(m_editor.leftTarget(ctrl, shift), shift);
+        return true;
+    case Qt::Key_Right:
+        moveCaret(m_editor.rightTarget(ctrl, shift), shift);
+        return true;
+    case Qt::Key_Up:
+        vertical(-1);
+        return true;
+    case Qt::Key_Down:
+        vertical(1);
+        return true;
+    case Qt::Key_PageUp:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
+        vertical(-visibleRows());
+        return true;
+    case Qt::Key_PageDown:
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
+        vertical(visibleRows());
+        return true;
+    case Qt::Key_Home:
+        moveCaret(ctrl ? 0 : m_editor.rowHome(caret), shift);
+        return true;
+    case Qt::Key_End:
+        moveCaret(ctrl ? byteCount() : m_editor.rowEnd(caret), shift);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Backspace, Delete, Enter and the Insert combinations.
+bool ByteMemo::editByKey(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        if (const ByteEditor::Change change = m_editor.backspace(ctrl); change.happened)
+            edited(change, true);
+        return true;
+    case Qt::Key_Delete:
+        if (shift && !ctrl)
+            return false; // Shift+Delete is Cut, an edit action on platforms that say so
+        if (const ByteEditor::Change change = m_editor.deleteForward(ctrl); change.happened)
+            edited(change, true);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_acceptsReturn || withCtrlOrAlt(event))
+            return false; // the window's default action
+        insertText("\r\n");
+        return true;
+    case Qt::Key_Insert:
+        if (shift && !ctrl)
+            paste();
+        else if (ctrl && !shift)
+            copy();
+        return shift != ctrl;
+    default:
+        return false;
+    }
 }
 
 void ByteMemo::inputMethodEvent(QInputMethodEvent *event)
@@ -848,30 +913,15 @@ void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
 
 QMenu *ByteMemo::createContextMenu()
 {
-    // Qt's own words for a text field's menu, so its translations give the system's language.
     auto *menu = new QMenu(this);
-    const auto add = [&](const QString &text, QKeySequence::StandardKey key, bool enabled, auto slot) {
-        QAction *action = menu->addAction(text, this, slot);
-        action->setShortcut(key);
-        action->setEnabled(enabled);
-    };
-    const bool canPaste = ByteClipboard::canPaste();
-    add(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
-        &ByteMemo::undo);
-    add(QCoreApplication::translate("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),
-        &ByteMemo::redo);
-    menu->addSeparator();
-    add(QCoreApplication::translate("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, hasSelection(),
-        &ByteMemo::cut);
-    add(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QKeySequence::Copy, hasSelection(),
-        &ByteMemo::copy);
-    add(QCoreApplication::translate("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste,
-        &ByteMemo::paste);
-    add(QCoreApplication::translate("QWidgetTextControl", "Delete"), QKeySequence::Delete, hasSelection(),
-        &ByteMemo::deleteSelection);
-    menu->addSeparator();
-    add(QCoreApplication::translate("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
-        byteCount() > 0, &ByteMemo::selectAll);
+    for (const EditAction &entry : editActions) {
+        if (entry.separatorBefore)
+            menu->addSeparator();
+        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", entry.menuText),
+                                          this, entry.run);
+        action->setShortcut(entry.key);
+        action->setEnabled(entry.enabled(*this));
+    }
     return menu;
 }
 

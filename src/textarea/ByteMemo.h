@@ -152,6 +152,12 @@ private:
     void checkPaste();
     void endPaste();
     void paintPasteWait(QPainter &painter);
+    struct Pens;
+    void paintRow(QPainter &painter, std::size_t row, int y, const Pens &pens);
+    void paintControlCell(QPainter &painter, const QRect &cell, unsigned char b, const QFont &symbolFont);
+    // Keys that move the caret, and keys that edit; false for other keys.
+    bool moveByKey(QKeyEvent *event);
+    bool editByKey(QKeyEvent *event);
     // Typed text: one undo step while typing goes on at the caret.
     void typeText(std::string_view bytes);
     void edited(const ByteEditor::Change &change, bool byUser);

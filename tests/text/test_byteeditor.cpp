@@ -32,14 +32,10 @@ void act(ByteEditor &e, const std::string &action)
         e.backspace(verb[0] == '^');
     else if (verb == "del" || verb == "^del")
         e.deleteForward(verb[0] == '^');
-    else if (verb == "left")
-        e.moveCaret(e.hasSelection() && !shift ? e.selection().first : e.stepLeft(e.caret()), shift);
-    else if (verb == "right")
-        e.moveCaret(e.hasSelection() && !shift ? e.selection().second : e.stepRight(e.caret()), shift);
-    else if (verb == "^left")
-        e.moveCaret(e.wordLeft(e.caret()), shift);
-    else if (verb == "^right")
-        e.moveCaret(e.wordRight(e.caret()), shift);
+    else if (verb == "left" || verb == "^left")
+        e.moveCaret(e.leftTarget(verb[0] == '^', shift), shift);
+    else if (verb == "right" || verb == "^right")
+        e.moveCaret(e.rightTarget(verb[0] == '^', shift), shift);
     else if (verb == "home")
         e.moveCaret(e.rowHome(e.caret()), shift);
     else if (verb == "end")
@@ -115,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
     Case{"Left steps over CR LF as one", "ab\r\ncd", 4, 4, {"left"}, "ab\r\ncd", 2, 2},
     Case{"Right never stops between CR and LF", "ab\r\ncd", 2, 2, {"right"}, "ab\r\ncd", 4, 4},
     Case{"Left with a selection goes to its start", "abcd", 3, 1, {"left"}, "abcd", 1, 1},
+    Case{"Right with a selection goes to its end", "abcd", 1, 3, {"right"}, "abcd", 3, 3},
+    Case{"Shift+Left with a selection extends it", "abcd", 3, 1, {"S-left"}, "abcd", 2, 1},
+    Case{"Shift+Right with a selection extends it", "abcd", 3, 1, {"S-right"}, "abcd", 4, 1},
+    Case{"Ctrl+Left with a selection moves by word from the caret", "ab cd ef", 7, 1, {"^left"}, "ab cd ef", 6, 6},
+    Case{"Ctrl+Right with a selection moves by word from the caret", "ab cd ef", 1, 7, {"^right"}, "ab cd ef", 3, 3},
     Case{"Shift+Right extends the selection", "abcd", 1, 1, {"S-right", "S-right"}, "abcd", 3, 1},
     Case{"Ctrl+Right stops after a word and its spaces", "one two", 0, 0, {"^right"}, "one two", 4, 4},
     Case{"Ctrl+Right over punctuation stops after each mark", "a,.b", 1, 1, {"^right"}, "a,.b", 2, 2},
