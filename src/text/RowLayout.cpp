@@ -50,9 +50,12 @@ void RowLayout::layout()
 
 void RowLayout::shrink()
 {
-    for (Rows *rows : {&m_rows, &m_spare})
-        if (rows->runs.capacity() > 4 * rows->runs.size() + 4096)
-            std::vector<Run>(rows->runs).swap(rows->runs);
+    // The spare storage holds nothing anyone reads; the next update needs about as much as the rows have.
+    const std::size_t need = 4 * m_rows.runs.size() + 4096;
+    if (m_rows.runs.capacity() > need)
+        std::vector<Run>(m_rows.runs).swap(m_rows.runs);
+    if (m_spare.runs.capacity() > need)
+        std::vector<Run>().swap(m_spare.runs);
 }
 
 std::size_t RowLayout::runOfRow(std::size_t row) const

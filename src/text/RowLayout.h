@@ -61,6 +61,8 @@ public:
     std::size_t longest() const { return m_longest; }
     // How many records hold the rows: what they cost.
     std::size_t runCount() const { return m_rows.runs.size(); }
+    // How many records the rows' storage has room for, in use or not: the memory they keep.
+    std::size_t storage() const { return m_rows.runs.capacity() + m_spare.runs.capacity(); }
 
 private:
     struct Run

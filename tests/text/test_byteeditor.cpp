@@ -17,7 +17,8 @@ namespace {
 
 // "type:ab" types, "bs" / "^bs" Backspace without / with Ctrl, "del" / "^del", "left" / "^left" /
 // "S-left" (Shift extends), "right" / "^right" / "S-right", "home", "end", "up", "down", "page:N" (N rows,
-// negative up), "S-page:N", "undo", "redo", "all", "insert:xy" (one step, never merged).
+// negative up), "S-page:N", "undo", "redo", "all", "insert:xy" (one step, never merged), "word:N" (a
+// double click at N selects the word there), "text:xy" (new text).
 void act(ByteEditor &e, const std::string &action)
 {
     const auto arg = action.substr(action.find(':') + 1);
@@ -50,6 +51,10 @@ void act(ByteEditor &e, const std::string &action)
         e.redo();
     else if (verb == "all")
         e.selectAll();
+    else if (verb.rfind("word:", 0) == 0)
+        e.select(e.wordAt(std::stoul(arg)).first, e.wordAt(std::stoul(arg)).second);
+    else if (verb.rfind("text:", 0) == 0)
+        e.setText(arg);
     else
         throw std::invalid_argument("unknown action " + action);
 }
@@ -112,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
     Case{"Right never stops between CR and LF", "ab\r\ncd", 2, 2, {"right"}, "ab\r\ncd", 4, 4},
     Case{"Left with a selection goes to its start", "abcd", 3, 1, {"left"}, "abcd", 1, 1},
     Case{"Right with a selection goes to its end", "abcd", 1, 3, {"right"}, "abcd", 3, 3},
+    Case{"Up after typing goes to the column typed to", "abcdef\r\nab", 10, 10, {"up", "down", "type:cdef", "up"}, "abcdef\r\nabcdef", 6, 6},
+    Case{"Down after new text goes from the new caret's column", "abcdef\r\nabcdef", 14, 14, {"up", "text:abcdef\r\nabcdef", "down"}, "abcdef\r\nabcdef", 8, 8},
+    Case{"A double click on a word selects it", "ab cd", 0, 0, {"word:3"}, "ab cd", 5, 3},
+    Case{"A double click just after a word selects it", "ab cd", 0, 0, {"word:2"}, "ab cd", 2, 0},
+    Case{"A double click on a leading space selects the space", " abcdefghijklmnopqrstuvwxyz", 0, 0, {"word:0"}, " abcdefghijklmnopqrstuvwxyz", 1, 0},
+    Case{"A double click past the end selects nothing", "ab, ", 0, 0, {"word:4"}, "ab, ", 4, 4},
     Case{"Shift+Left with a selection extends it", "abcd", 3, 1, {"S-left"}, "abcd", 2, 1},
     Case{"Shift+Right with a selection extends it", "abcd", 3, 1, {"S-right"}, "abcd", 4, 1},
     Case{"Ctrl+Left with a selection moves by word from the caret", "ab cd ef", 7, 1, {"^left"}, "ab cd ef", 6, 6},
@@ -219,8 +230,6 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
     EXPECT_EQ(e.takeText(), "kept"); // nobody else holds the bytes: their storage is handed over
 }
 
-// A paste into an empty area takes over the pasted storage; it is one undo step like any other, and into a
-// text that is not empty it goes in at the selection.
 // A reader on another thread (the X11 clipboard serving another program) holds the bytes and lets go; the
 // editor, seeing nobody holds them any more, edits them in place. Its check must order the reader's last
 // reads before its writes: ThreadSanitizer, in the tsan build, reports a race otherwise.
@@ -246,6 +255,8 @@ TEST(ByteEditor, AReaderOnAnotherThreadLetsGoBeforeAnEditInPlace)
     EXPECT_EQ(ones.load(), 2);
 }
 
+// A paste into an empty area takes over the pasted storage; it is one undo step like any other, and into a
+// text that is not empty, or an empty one that a reader still holds, it goes in as a copy.
 TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
 {
     ByteEditor e;
@@ -267,6 +278,63 @@ TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
     EXPECT_EQ(e.text(), "aXYZd");
     e.undo();
     EXPECT_EQ(e.text(), "abcd");
+
+    ByteEditor held;
+    const auto reader = held.share(); // an empty area's bytes that a clipboard serves
+    held.replaceSelection(std::string("pasted"));
+    EXPECT_EQ(*reader, "");
+    EXPECT_EQ(held.text(), "pasted");
+}
+
+// The rows give back their memory once the text no longer needs it, however the text shrank.
+TEST(ByteEditor, RowsGiveBackTheirMemoryWhenTheTextShrinks)
+{
+    std::string lines; // lines of two lengths in turn: a record of rows for every line or two
+    for (int i = 0; i < 60000; ++i)
+        lines += i % 2 ? "a\r\n" : "ab\r\n";
+    using Shrink = std::function<void(ByteEditor &)>;
+    const std::vector<std::pair<const char *, Shrink>> ways = {
+        {"everything deleted",
+         [](ByteEditor &e) {
+             e.selectAll();
+             e.replaceSelection("", false);
+         }},
+        {"deleted, then undone and redone",
+         [](ByteEditor &e) {
+             e.selectAll();
+             e.replaceSelection("", false);
+             e.undo();
+             e.redo();
+         }},
+        {"a short text", [](ByteEditor &e) { e.setText("x"); }},
+        {"a short source",
+         [](ByteEditor &e) {
+             e.setSource(std::make_shared<StoredBytes>(std::make_shared<std::string>("01")));
+         }},
+    };
+    for (const auto &[name, shrink] : ways) {
+        ByteEditor e;
+        e.setText(lines);
+        ASSERT_GT(e.rows().storage(), 20000u) << name;
+        shrink(e);
+        EXPECT_LT(e.rows().storage(), 10000u) << name;
+    }
+}
+
+// No move leads past the end of the text.
+TEST(ByteEditor, MovesStopAtTheEnd)
+{
+    for (const std::string text : {"ab\r\n", "ab cd", "x."}) {
+        ByteEditor e;
+        e.setText(text);
+        const std::size_t end = text.size();
+        e.moveCaret(end, false);
+        EXPECT_EQ(e.stepRight(end), end) << text;
+        EXPECT_EQ(e.wordRight(end), end) << text;
+        EXPECT_EQ(e.rightTarget(false, false), end) << text;
+        EXPECT_EQ(e.rightTarget(true, true), end) << text;
+        EXPECT_EQ(e.wordAt(end).second, end) << text;
+    }
 }
 
 namespace {
