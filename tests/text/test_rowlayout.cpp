@@ -206,6 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"the whole run removed", 0, 1'000'000, "1", 1}),
     CaseName());
 
+// Lines of one length, laid out one row at a time, are one record, as a wrapped line of digits is.
+TEST(RowLayout, EquallySpacedRowsAreOneRecord)
+{
+    std::string lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += "ab cd\r\n";
+    for (const std::size_t width : {RowLayout::NoWrap, std::size_t(80)}) {
+        RowLayout layout(lines);
+        layout.setWidth(width);
+        EXPECT_EQ(starts(layout), referenceStarts(lines, width)) << width;
+        EXPECT_LE(layout.runCount(), 3u) << width;
+    }
+}
+
 TEST(RowLayout, ALineOfDigitsCostsNoRecordPerRow)
 {
     std::string text = digits(8'000'000) + "\r\n" + digits(1000) + " " + digits(1000);
