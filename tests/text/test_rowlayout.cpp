@@ -206,6 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"the whole run removed", 0, 1'000'000, "1", 1}),
     CaseName());
 
+// The longest row sets how far the view scrolls sideways: it is found wherever it is, after edits too.
+TEST(RowLayout, TheLongestRowIsFoundAnywhere)
+{
+    std::string text = "a\r\nbb\r\nccccccc\r\ndd";
+    RowLayout layout(text);
+    layout.setWidth(RowLayout::NoWrap);
+    EXPECT_EQ(layout.longest(), 7u);
+    text.insert(1, "xxxxxxxxx");
+    layout.update(1, 0, 9);
+    EXPECT_EQ(layout.longest(), 10u);
+    text.erase(1, 9);
+    layout.update(1, 9, 0);
+    EXPECT_EQ(layout.longest(), 7u);
+    text += "eeeeeeeeeeee";
+    layout.update(text.size() - 12, 0, 12);
+    EXPECT_EQ(layout.longest(), 14u);
+}
+
 // Lines of one length, laid out one row at a time, are one record, as a wrapped line of digits is.
 TEST(RowLayout, EquallySpacedRowsAreOneRecord)
 {
