@@ -473,7 +473,8 @@ TEST_F(X11SelectionTest, ProgramsOfEveryToolkitReadTheDigits)
 }
 
 // A clear from the server is dated by the new owner's time: one older than our own taking of the clipboard
-// belongs to an ownership before it, and leaves what we serve alone.
+// belongs to an ownership before it, and leaves what we serve alone; one dated the very moment we took it
+// ends ours.
 TEST_F(X11SelectionTest, AnOlderClearLeavesTheCopyAlone)
 {
     X11Selection::own(Which::Clipboard, shared("fresh"), 0, 5);
@@ -497,7 +498,7 @@ TEST_F(X11SelectionTest, AnOlderClearLeavesTheCopyAlone)
     clear(since - 1);
     ASSERT_TRUE(other.ask("UTF8_STRING"));
     EXPECT_EQ(other.first, "fresh");
-    clear(since + 1);
+    clear(since);
     EXPECT_FALSE(other.ask("UTF8_STRING"));
     std::free(owner);
 }
