@@ -28,15 +28,15 @@ struct Timing
 
 Timing convertMs(MainWindow &w, std::string input, int kind)
 {
-    w.memOutput->clear();
+    w.outputArea->clear();
     std::vector<double> runs;
     for (int i = 0; i < 6; ++i) {
-        w.memInput->setText(input);
-        w.cbInput->setCurrentIndex(kind);
+        w.inputArea->setText(input);
+        w.kindList->setCurrentIndex(kind);
         QElapsedTimer t;
         t.start();
-        w.Button1->click();
-        w.memOutput->viewport()->repaint();
+        w.convertButton->click();
+        w.outputArea->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double first = runs.front();
@@ -74,16 +74,16 @@ int main(int argc, char **argv)
 
     std::string file = "[frmMain]\r\n";
     for (int i = 0; i < 10'000; ++i)
-        file += "frmMain.memOutput.lines[" + std::to_string(i * 7) +
+        file += "frmMain.outputArea.lines[" + std::to_string(i * 7) +
                 "]=" + std::string(std::size_t(i % 40), 'L') + "\r\n";
     const LanguageFile language(file);
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        w.memOutput->setText(digits);
+        w.outputArea->setText(digits);
         QElapsedTimer t;
         t.start();
         applyLanguage({&w}, language);
-        w.memOutput->viewport()->repaint();
+        w.outputArea->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(runs.begin(), runs.end());
