@@ -629,6 +629,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "Gr\xFC\xDF"
                              "e"},
                     ReadCase{"the mime name of UTF-8", "text/plain;charset=utf-8", "\xE2\x82\xAC", "\x80"},
+                    ReadCase{"STRING in pieces is Latin-1 too", "STRING", std::string(3'000'000, '\xE9'),
+                             std::string(3'000'000, '\xE9')},
                     ReadCase{"our own bytes from another Zerone", "application/x-zerone-bytes", "a\r\n\x80\n",
                              "a\r\n\x80\n"}),
     CaseName());
