@@ -1,8 +1,13 @@
 // The text area with one long wrapped line of digits, offscreen at the output area's size: time to set, to
 // first paint, one typed character with its repaint, select-all plus copy, Ctrl+End with its paint, and the
 // memory it holds; then the same for QPlainTextEdit up to 800,000 digits.
+//
+// Then every action a user takes, each timed with its repaint, at positions spread over the text: the median
+// and the worst of each, in one line of digits that Convert made (not stored) and in digits wrapped into
+// lines of 80. The last line names the worst action at 80 million digits.
 
 #include "ByteMemo.h"
+#include "ByteSource.h"
 #include "CodePage.h"
 
 #include <QApplication>
@@ -95,6 +100,97 @@ void print(const char *what, std::size_t digits, const Figures &f)
     std::fflush(stdout);
 }
 
+// Digits made as they are read, as Convert gives them to the output area.
+class Digits final : public ByteSource
+{
+public:
+    explicit Digits(std::size_t size) : m_size(size) {}
+    std::size_t size() const override { return m_size; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = (pos + i) % 7 == 0 ? '0' : '1';
+    }
+    bool plain() const override { return true; }
+
+private:
+    std::size_t m_size;
+};
+
+struct Action
+{
+    const char *name;
+    Qt::Key key; // Qt::Key_unknown: a click at the caret's cell
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+const Action actions[] = {
+    {"keystroke", Qt::Key_0},
+    {"Backspace", Qt::Key_Backspace},
+    {"Delete", Qt::Key_Delete},
+    {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+    {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
+    {"Up", Qt::Key_Up},
+    {"Down", Qt::Key_Down},
+    {"Home", Qt::Key_Home},
+    {"End", Qt::Key_End},
+    {"click", Qt::Key_unknown},
+};
+
+struct Worst
+{
+    double ms = 0;
+    std::string what;
+};
+
+// Each action at `spots` positions from the start to the end of the text (the first, the middle and the
+// last among them), caret put there first; prints the median and the worst of each and of select all +
+// copy, and keeps the worst of all in `worst`.
+void timeActions(ByteMemo &memo, const char *content, std::size_t spots, Worst &worst)
+{
+    std::printf("  %s:\n", content);
+    const auto act = [&](const Action &action) {
+        if (action.key == Qt::Key_unknown) {
+            const QRect cell = memo.cellRect(memo.caretPosition());
+            QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        } else {
+            QTest::keyClick(&memo, action.key, action.modifiers);
+        }
+        memo.viewport()->repaint();
+    };
+    for (const Action &action : actions) {
+        std::vector<double> times;
+        double most = 0;
+        std::size_t mostAt = 0;
+        for (std::size_t k = 0; k < spots; ++k) {
+            const std::size_t at =
+                memo.byteCount() / (spots - 1) * k + (k + 1 == spots ? memo.byteCount() % (spots - 1) : 0);
+            memo.setCaretPosition(std::min(at, memo.byteCount()));
+            memo.viewport()->repaint();
+            const double t = ms([&] { act(action); });
+            times.push_back(t);
+            if (t > most)
+                most = t, mostAt = at;
+        }
+        std::printf("    %-17s median %7.2f ms  max %8.1f ms (at %zu)\n", action.name, median(times), most,
+                    mostAt);
+        if (most > worst.ms)
+            worst = {most, std::string(action.name) + " at " + std::to_string(mostAt) + ", " + content};
+    }
+    std::vector<double> copies;
+    for (int i = 0; i < 5; ++i)
+        copies.push_back(ms([&] {
+            QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
+            memo.viewport()->repaint();
+        }));
+    const double copyMax = *std::max_element(copies.begin(), copies.end());
+    std::printf("    %-17s median %7.2f ms  max %8.1f ms\n", "select all + copy", median(copies), copyMax);
+    if (copyMax > worst.ms)
+        worst = {copyMax, std::string("select all + copy, ") + content};
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -155,5 +251,41 @@ int main(int argc, char **argv)
     std::printf("8M digits: set+paint %.0f ms, keystroke %.1f ms, end %.1f ms; %.0f× faster than "
                 "QPlainTextEdit at 800K\n",
                 at8m.set + at8m.paint, at8m.key, at8m.end, theirs / ours);
+
+    // Every action, spread over the text: 26 positions × 10 actions for each content.
+    constexpr std::size_t Spots = 26;
+    Worst worst;
+    for (std::size_t digits : {800'000u, 8'000'000u, 80'000'000u}) {
+        std::printf("actions at %zu digits (median and worst of %zu each, with the repaint):\n", digits,
+                    Spots);
+        worst = {};
+        {
+            ByteMemo memo;
+            memo.setWordWrap(true);
+            memo.resize(235, 191);
+            memo.show();
+            if (!QTest::qWaitForWindowExposed(&memo))
+                return 1;
+            memo.setFocus();
+            memo.setSource(std::make_shared<Digits>(digits));
+            timeActions(memo, "one line, as Convert leaves it", Spots, worst);
+        }
+        {
+            ByteMemo memo;
+            memo.setWordWrap(true);
+            memo.resize(235, 191);
+            memo.show();
+            if (!QTest::qWaitForWindowExposed(&memo))
+                return 1;
+            memo.setFocus();
+            std::string lines;
+            lines.reserve(digits + digits / 40);
+            for (std::size_t i = 0; i < digits; i += 80)
+                lines.append(std::string(80, '1')).append("\r\n");
+            memo.setText(std::move(lines));
+            timeActions(memo, "lines of 80", Spots, worst);
+        }
+    }
+    std::printf("worst action at 80M digits: %.1f ms (%s)\n", worst.ms, worst.what.c_str());
     return 0;
 }
