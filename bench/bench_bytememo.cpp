@@ -7,8 +7,8 @@
 // lines of 80. The last line names the worst action at 80 million digits.
 
 #include "ByteMemo.h"
-#include "ByteSource.h"
 #include "CodePage.h"
+#include "EncodedDigits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,22 +100,14 @@ void print(const char *what, std::size_t digits, const Figures &f)
     std::fflush(stdout);
 }
 
-// Digits made as they are read, as Convert gives them to the output area.
-class Digits final : public ByteSource
+// Shows `memo` wrapping, at the output area's size; false when it never came on screen.
+bool showAsOutputArea(ByteMemo &memo)
 {
-public:
-    explicit Digits(std::size_t size) : m_size(size) {}
-    std::size_t size() const override { return m_size; }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = (pos + i) % 7 == 0 ? '0' : '1';
-    }
-    bool plain() const override { return true; }
-
-private:
-    std::size_t m_size;
-};
+    memo.setWordWrap(true);
+    memo.resize(235, 191);
+    memo.show();
+    return QTest::qWaitForWindowExposed(&memo);
+}
 
 struct Action
 {
@@ -163,9 +155,8 @@ void timeActions(ByteMemo &memo, const char *content, std::size_t spots, Worst &
         double most = 0;
         std::size_t mostAt = 0;
         for (std::size_t k = 0; k < spots; ++k) {
-            const std::size_t at =
-                memo.byteCount() / (spots - 1) * k + (k + 1 == spots ? memo.byteCount() % (spots - 1) : 0);
-            memo.setCaretPosition(std::min(at, memo.byteCount()));
+            const std::size_t at = k + 1 == spots ? memo.byteCount() : memo.byteCount() / (spots - 1) * k;
+            memo.setCaretPosition(at);
             memo.viewport()->repaint();
             const double t = ms([&] { act(action); });
             times.push_back(t);
@@ -200,10 +191,7 @@ int main(int argc, char **argv)
     Figures at8m{}, memo800k{}, plain800k{};
     for (std::size_t digits : {80'000u, 800'000u, 8'000'000u, 80'000'000u}) {
         ByteMemo memo;
-        memo.setWordWrap(true);
-        memo.resize(235, 191);
-        memo.show();
-        if (!QTest::qWaitForWindowExposed(&memo))
+        if (!showAsOutputArea(memo))
             return 1;
         const Figures f = measure(
             memo, digits, [&](std::string b) { memo.setText(std::move(b)); },
@@ -261,21 +249,17 @@ int main(int argc, char **argv)
         worst = {};
         {
             ByteMemo memo;
-            memo.setWordWrap(true);
-            memo.resize(235, 191);
-            memo.show();
-            if (!QTest::qWaitForWindowExposed(&memo))
+            if (!showAsOutputArea(memo))
                 return 1;
             memo.setFocus();
-            memo.setSource(std::make_shared<Digits>(digits));
+            std::string text(digits / 8, 'A'); // the digits of "AAA..."
+            memo.setSource(
+                std::make_shared<EncodedDigits>(std::make_shared<const std::string>(std::move(text))));
             timeActions(memo, "one line, as Convert leaves it", Spots, worst);
         }
         {
             ByteMemo memo;
-            memo.setWordWrap(true);
-            memo.resize(235, 191);
-            memo.show();
-            if (!QTest::qWaitForWindowExposed(&memo))
+            if (!showAsOutputArea(memo))
                 return 1;
             memo.setFocus();
             std::string lines;

@@ -25,9 +25,7 @@ using Clock = std::chrono::steady_clock;
 double startUp(xcb_connection_t *c, const char *program)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the mask is in force
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // every earlier event is in
     while (xcb_generic_event_t *stale = xcb_poll_for_event(c))                // what the run before left
         std::free(stale);
 
@@ -79,6 +77,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X server\n");
         return 1;
     }
+    // Windows that the root gets as children, mapped, are reported.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, XCB_CW_EVENT_MASK,
+                                 &mask);
     std::vector<double> program, empty;
     startUp(c, argv[2]); // once each first, so that both start from a warm disk cache
     startUp(c, argv[3]);

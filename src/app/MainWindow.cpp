@@ -4,6 +4,7 @@
 #include "Captions.h"
 #include "Conversion.h"
 #include "Dialogs.h"
+#include "EncodedDigits.h"
 #include "FlatStyle.h"
 #include "FolderListing.h"
 #include "HotLink.h"
@@ -285,28 +286,6 @@ void MainWindow::showOutputCount()
 {
     showCount(outputCount, outputCountLabel, QPoint(88, 22), outputArea->byteCount());
 }
-
-namespace {
-
-// The digits of a text, made when they are asked for: eight per byte need not exist to be drawn, counted,
-// copied or served to another program. The text is shared with the input area, which edits a copy of its
-// own from then on.
-class EncodedDigits final : public ByteSource
-{
-public:
-    explicit EncodedDigits(std::shared_ptr<const std::string> text) : m_text(std::move(text)) {}
-    std::size_t size() const override { return m_text->size() * 8; }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        encodedDigitsAt(*m_text, pos, count, out);
-    }
-    bool plain() const override { return true; }
-
-private:
-    std::shared_ptr<const std::string> m_text;
-};
-
-} // namespace
 
 void MainWindow::convert()
 {

@@ -51,9 +51,10 @@ void act(ByteEditor &e, const std::string &action)
         e.redo();
     else if (verb == "all")
         e.selectAll();
-    else if (verb.rfind("word:", 0) == 0)
-        e.select(e.wordAt(std::stoul(arg)).first, e.wordAt(std::stoul(arg)).second);
-    else if (verb.rfind("text:", 0) == 0)
+    else if (verb.rfind("word:", 0) == 0) {
+        const auto [from, to] = e.wordAt(std::stoul(arg));
+        e.select(from, to);
+    } else if (verb.rfind("text:", 0) == 0)
         e.setText(arg);
     else
         throw std::invalid_argument("unknown action " + action);
