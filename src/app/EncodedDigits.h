@@ -19,6 +19,7 @@ public:
         encodedDigitsAt(*m_text, pos, count, out);
     }
     bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
 
 private:
     std::shared_ptr<const std::string> m_text;

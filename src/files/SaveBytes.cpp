@@ -47,19 +47,6 @@ template <class Write> void writeAll(const ByteSource &source, Write write)
     }
 }
 
-// Bytes that outlive the save.
-class ViewedBytes final : public ByteSource
-{
-public:
-    explicit ViewedBytes(std::string_view bytes) : m_bytes(bytes) {}
-    std::size_t size() const override { return m_bytes.size(); }
-    void read(std::size_t pos, std::size_t count, char *out) const override { m_bytes.copy(out, count, pos); }
-    const char *stored() const override { return m_bytes.data(); }
-
-private:
-    std::string_view m_bytes;
-};
-
 #ifndef Q_OS_WIN
 // A device, pipe or socket is written as it is, never replaced: opened without waiting for a reader (a pipe
 // nobody reads cannot be opened), then written to the end.

@@ -16,44 +16,47 @@ bool isWordByte(char b)
 
 bool ByteEditor::isBreakAt(std::size_t pos) const
 {
-    if (m_source)
-        return false; // what is not stored is plain: no line breaks
-    return pos + 1 < m_store->size() && (*m_store)[pos] == '\r' && (*m_store)[pos + 1] == '\n';
+    return pos + 1 < m_text.size() && m_text.at(pos) == '\r' && m_text.at(pos + 1) == '\n';
 }
 
-void ByteEditor::store() const
+// The content becomes `bytes`, one string that nobody reads yet.
+void ByteEditor::setWhole(ByteString bytes) const
 {
-    if (!m_source)
-        return;
-    auto bytes = std::make_shared<ByteString>();
-    const std::size_t n = m_source->size();
-    reserveLarge(*bytes, n);
-    constexpr std::size_t Chunk = 64 * 1024;
-    char chunk[Chunk];
-    for (std::size_t done = 0; done < n; done += Chunk) {
-        const std::size_t count = std::min(Chunk, n - done);
-        m_source->read(done, count, chunk);
-        bytes->append(chunk, count);
-    }
-    newStorage(std::move(bytes));
-    m_source = nullptr;
-    m_rows.rebind(*m_store); // the same bytes: the rows stay
-}
-
-void ByteEditor::newStorage(std::shared_ptr<ByteString> bytes) const
-{
-    m_store = std::move(bytes);
+    m_whole = std::make_shared<ByteString>(std::move(bytes));
     m_readers = std::make_shared<std::atomic<long>>(0);
+    m_text.assign(std::make_shared<StoredBytes>(m_whole));
+    m_isWhole = true;
+}
+
+const ByteString &ByteEditor::text() const
+{
+    if (!m_isWhole) { // the same bytes in one string: the rows stay
+        ByteString bytes;
+        const std::size_t n = m_text.size();
+        reserveLarge(bytes, n);
+        if (const char *stored = m_text.stored()) {
+            bytes.assign(stored, n);
+        } else {
+            constexpr std::size_t Chunk = 64 * 1024;
+            char chunk[Chunk];
+            for (std::size_t done = 0; done < n; done += Chunk) {
+                const std::size_t count = std::min(Chunk, n - done);
+                m_text.read(done, count, chunk);
+                bytes.append(chunk, count);
+            }
+        }
+        setWhole(std::move(bytes));
+    }
+    return *m_whole;
 }
 
 namespace {
 
-// A reader's hold on the editor's bytes, counted: while one lives, edits go to a copy. Letting go is a
-// release, so that everything the reader did with the bytes comes before the editor's next write to them.
+// A reader's hold on the editor's string, counted: while one lives, takeText() hands nothing over. Letting
+// go is a release, so that everything the reader did with the bytes comes before the editor reuses them.
 struct Hold
 {
-    Hold(std::shared_ptr<std::string> held, std::shared_ptr<std::atomic<long>> readers)
-        : bytes(std::move(held)), count(std::move(readers))
+    explicit Hold(std::shared_ptr<std::atomic<long>> readers) : count(std::move(readers))
     {
         count->fetch_add(1, std::memory_order_relaxed);
     }
@@ -61,72 +64,85 @@ struct Hold
     Hold(const Hold &) = delete;
     Hold &operator=(const Hold &) = delete;
 
-    std::shared_ptr<std::string> bytes;
     std::shared_ptr<std::atomic<long>> count;
+};
+
+// The hold ends after the bytes are let go (members go in reverse order), so that a count of no readers
+// means nobody keeps the string either.
+struct HeldString
+{
+    HeldString(std::shared_ptr<const std::string> held, std::shared_ptr<std::atomic<long>> readers)
+        : hold(std::move(readers)), bytes(std::move(held))
+    {
+    }
+    Hold hold;
+    std::shared_ptr<const std::string> bytes;
+};
+
+// The pieces of the text as they were, for a reader on any thread.
+class HeldPieces final : public ByteSource
+{
+public:
+    HeldPieces(const PieceText &text, std::shared_ptr<std::atomic<long>> readers)
+        : m_hold(std::move(readers)), m_text(text)
+    {
+    }
+    std::size_t size() const override { return m_text.size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override { m_text.read(pos, count, out); }
+    const char *stored() const override { return m_text.stored(); }
+    bool plain() const override { return m_text.plain(); }
+    bool onlyWordBytes() const override { return m_text.onlyWordBytes(); }
+
+private:
+    Hold m_hold; // ends after the pieces are let go
+    PieceText m_text;
 };
 
 } // namespace
 
 std::shared_ptr<const ByteString> ByteEditor::share() const
 {
-    store();
-    const auto hold = std::make_shared<const Hold>(m_store, m_readers);
-    return std::shared_ptr<const ByteString>(hold, hold->bytes.get());
+    text();
+    const auto held = std::make_shared<const HeldString>(m_whole, m_readers);
+    return std::shared_ptr<const ByteString>(held, held->bytes.get());
 }
 
 std::shared_ptr<const ByteSource> ByteEditor::source() const
 {
-    if (m_source)
-        return m_source;
-    return std::make_shared<StoredBytes>(share());
+    if (m_isWhole)
+        return std::make_shared<StoredBytes>(share());
+    if (auto whole = m_text.whole())
+        return whole; // a source that is the whole text (digits)
+    return std::make_shared<HeldPieces>(m_text, m_readers);
 }
 
 ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
 {
-    if (!m_source)
-        return m_store->substr(pos, count);
+    pos = std::min(pos, size());
     count = std::min(count, size() - pos);
     ByteString out(count, '\0');
-    m_source->read(pos, count, out.data());
+    m_text.read(pos, count, out.data());
     return out;
 }
 
 void ByteEditor::setSource(std::shared_ptr<const ByteSource> source)
 {
     takeText();
-    m_source = std::move(source);
-    if (m_source->plain()) {
-        m_rows.layoutPlain(m_source->size());
-    } else { // only plain bytes are laid out unread
-        store();
-        m_rows.layout();
-    }
+    m_text.assign(std::move(source));
+    m_isWhole = false;
+    m_rows.layout();
     m_rows.shrink();
-}
-
-ByteString &ByteEditor::mutableText()
-{
-    store();
-    if (isShared()) { // someone still reads these bytes: they stay as they are
-        newStorage(std::make_shared<ByteString>(*m_store));
-        m_rows.rebind(*m_store);
-    }
-    return *m_store;
 }
 
 ByteString ByteEditor::takeText()
 {
     ByteString taken;
-    if (m_source) {
-        m_source = nullptr;
-        newStorage(std::make_shared<ByteString>());
-        m_rows.rebind(*m_store);
-    } else if (isShared()) {
-        newStorage(std::make_shared<ByteString>());
-        m_rows.rebind(*m_store);
-    } else {
-        taken.swap(*m_store);
-    }
+    const bool alone = m_isWhole && m_readers->load(std::memory_order_acquire) == 0;
+    m_text.clear();
+    if (alone && m_whole.use_count() == 1)
+        taken.swap(*m_whole);
+    m_whole = nullptr;
+    m_isWhole = false;
     m_undo.clear();
     m_redo.clear();
     m_caret = m_anchor = 0;
@@ -138,7 +154,7 @@ ByteString ByteEditor::takeText()
 ByteString ByteEditor::setText(ByteString bytes)
 {
     ByteString old = takeText();
-    mutableText().swap(bytes);
+    setWhole(std::move(bytes));
     m_rows.layout();
     m_rows.shrink();
     return old;
@@ -196,6 +212,8 @@ std::size_t ByteEditor::rightTarget(bool word, bool extend) const
     return word ? wordRight(m_caret) : stepRight(m_caret);
 }
 
+// Runs of word bytes and of spaces are skipped with the text's searches, which pass over digits without
+// reading them.
 std::size_t ByteEditor::wordRight(std::size_t pos) const
 {
     const std::size_t n = size();
@@ -204,13 +222,10 @@ std::size_t ByteEditor::wordRight(std::size_t pos) const
     if (isBreakAt(pos))
         return pos + 2;
     if (isWordByte(at(pos)))
-        while (pos < n && isWordByte(at(pos)))
-            ++pos;
+        pos = m_text.find(pos, n, ByteClass::NotWord);
     else if (at(pos) != ' ')
         ++pos;
-    while (pos < n && at(pos) == ' ')
-        ++pos;
-    return pos;
+    return m_text.find(pos, n, ByteClass::NotSpace);
 }
 
 std::size_t ByteEditor::wordLeft(std::size_t pos) const
@@ -219,11 +234,9 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
         return 0;
     if (pos >= 2 && isBreakAt(pos - 2))
         return pos - 2;
-    while (pos > 0 && at(pos - 1) == ' ')
-        --pos;
+    pos = m_text.afterLast(0, pos, ByteClass::NotSpace);
     if (pos > 0 && isWordByte(at(pos - 1)))
-        while (pos > 0 && isWordByte(at(pos - 1)))
-            --pos;
+        pos = m_text.afterLast(0, pos, ByteClass::NotWord);
     else if (pos > 0 && !(pos >= 2 && isBreakAt(pos - 2)))
         --pos;
     return pos;
@@ -232,14 +245,8 @@ std::size_t ByteEditor::wordLeft(std::size_t pos) const
 std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
 {
     const std::size_t n = size();
-    if (pos < n && isWordByte(at(pos))) {
-        std::size_t from = pos, to = pos;
-        while (from > 0 && isWordByte(at(from - 1)))
-            --from;
-        while (to < n && isWordByte(at(to)))
-            ++to;
-        return {from, to};
-    }
+    if (pos < n && isWordByte(at(pos)))
+        return {m_text.afterLast(0, pos, ByteClass::NotWord), m_text.find(pos, n, ByteClass::NotWord)};
     if (pos > 0 && isWordByte(at(pos - 1)))
         return wordAt(pos - 1);
     return {pos, stepRight(pos)};
@@ -262,7 +269,12 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
 
 void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
 {
-    mutableText().replace(pos, count, bytes.data(), bytes.size());
+    m_text.replace(pos, count, bytes);
+    m_isWhole = false;
+    // Pieces keep what they cut out in memory; once that is more than the text itself, the text is
+    // gathered into one string of its own (a large deletion costs about as much as that anyway).
+    if (count >= LargeRemoval && m_text.heldBytes() > 2 * m_text.size())
+        text();
     m_rows.update(pos, count, bytes.size());
     m_rows.shrink();
 }
@@ -277,7 +289,7 @@ ByteEditor::Change ByteEditor::replace(std::size_t pos, std::size_t count, std::
     if (merge)
         m_undo.back().insertedSize += bytes.size();
     else
-        m_undo.push_back(Edit{pos, text().substr(pos, count), bytes.size(), {}, m_caret, m_anchor, typing});
+        m_undo.push_back(Edit{pos, read(pos, count), bytes.size(), {}, m_caret, m_anchor, typing});
     m_redo.clear();
     apply(pos, count, bytes);
     m_caret = m_anchor = pos + bytes.size();
@@ -293,12 +305,11 @@ ByteEditor::Change ByteEditor::replaceSelection(std::string_view bytes, bool typ
 
 ByteEditor::Change ByteEditor::replaceSelection(ByteString &&bytes)
 {
-    if (size() != 0 || bytes.empty() || isShared())
+    if (size() != 0 || bytes.empty())
         return replaceSelection(std::string_view(bytes), false);
-    store();
     m_undo.push_back(Edit{0, {}, bytes.size(), {}, m_caret, m_anchor, false});
     m_redo.clear();
-    m_store->swap(bytes);
+    setWhole(std::move(bytes));
     m_rows.update(0, 0, size());
     m_caret = m_anchor = size();
     m_goalColumn = -1;
@@ -332,7 +343,7 @@ ByteEditor::Change ByteEditor::undo()
     m_redo.push_back(std::move(m_undo.back()));
     m_undo.pop_back();
     Edit &edit = m_redo.back();
-    edit.inserted.assign(text(), edit.pos, edit.insertedSize); // kept for redo only from now on
+    edit.inserted = read(edit.pos, edit.insertedSize); // kept for redo only from now on
     apply(edit.pos, edit.insertedSize, edit.removed);
     m_caret = edit.caretBefore;
     m_anchor = edit.anchorBefore;
@@ -370,7 +381,7 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
     const std::size_t count = m_rows.stop(i) - start;
     m_undo.clear();
     m_redo.clear();
-    m_lineRemoved.assign(text(), start, count);
+    m_lineRemoved = read(start, count);
     m_caret = m_anchor = std::min(m_caret, size() - count + bytes.size());
     apply(start, count, bytes);
     if (m_caret > 0 && isBreakAt(m_caret - 1)) // never inside a line break
@@ -381,9 +392,11 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
 
 LinesReplaced ByteEditor::replaceLines(std::span<const LineReplacement> lines)
 {
-    const LinesReplaced done = replaceLinesIn(mutableText(), m_rows, lines);
+    ByteString replaced;
+    const LinesReplaced done = replaceLinesIn(m_text, m_rows, lines, replaced);
     if (done.count == 0)
         return done;
+    setWhole(std::move(replaced));
     m_rows.update(done.from, done.removed, done.inserted);
     m_rows.shrink();
     m_undo.clear();

@@ -4,10 +4,14 @@
 // edits with undo and redo, the step, word, row and page moves, and the lines a language file replaces.
 // A CR LF pair is a line break and one unit for the caret; every other byte is one character of CodePage.
 // The view (ByteMemo) paints, scrolls and maps keys, mouse and clipboard onto these verbs. Standard C++ only.
+//
+// The bytes are pieces (PieceText): an edit never moves or copies the text around it, and digits that
+// Convert made stay unstored around the edits made to them.
 
 #include "ByteSource.h"
 #include "ByteString.h"
 #include "LineReplacement.h"
+#include "PieceText.h"
 #include "RowLayout.h"
 
 #include <atomic>
@@ -35,40 +39,39 @@ public:
     ByteEditor(const ByteEditor &) = delete;
     ByteEditor &operator=(const ByteEditor &) = delete;
 
-    // The bytes, stored first when they were not yet (see setSource()).
-    const ByteString &text() const
-    {
-        store();
-        return *m_store;
-    }
-    std::size_t size() const { return m_source ? m_source->size() : m_store->size(); }
-    char at(std::size_t pos) const { return m_source ? m_source->at(pos) : (*m_store)[pos]; }
-    // Bytes [pos, pos + count), stored or not.
+    // The bytes in one string: the pieces are gathered into one the first time after an edit (and digits
+    // not stored are stored).
+    const ByteString &text() const;
+    std::size_t size() const { return m_text.size(); }
+    char at(std::size_t pos) const { return m_text.at(pos); }
+    // Bytes [pos, pos + count) (fewer at the end), stored or not.
     ByteString read(std::size_t pos, std::size_t count) const;
-    // The bytes, for a reader that may outlive them here (a clipboard serving them): later edits leave
-    // what it holds as it is, by editing a copy of their own while it is still held.
+    // The bytes in one string, for a reader that may outlive them here (a clipboard serving them): edits
+    // never change bytes in memory, so what it holds stays as it is.
     std::shared_ptr<const ByteString> share() const;
-    // The same, without storing bytes that are not stored yet.
+    // The bytes as they are now, for such a reader, without gathering or storing them.
     std::shared_ptr<const ByteSource> source() const;
-    // Whether a reader still holds the bytes. Once this says no, everything every reader did with them
-    // happened before: a reader's letting go is a release, this check an acquire (a shared_ptr's
-    // use_count() is a relaxed read, which orders nothing).
+    // Whether a reader still holds the string that text() gave. Once this says no, everything every reader
+    // did with it happened before (see m_readers).
     bool isShared() const { return m_readers->load(std::memory_order_acquire) > 0; }
-    // Whether the content is still only a source, not stored bytes.
-    bool isUnstored() const { return m_source != nullptr; }
+    // Whether some of the bytes are not stored: digits that Convert made, drawn and copied from the text
+    // they come from.
+    bool isUnstored() const { return !m_text.allStored(); }
+    // How many pieces make up the text (what an edit costs).
+    std::size_t pieceCount() const { return m_text.pieceCount(); }
     const RowLayout &rows() const { return m_rows; }
     // Rows of at most `cells` bytes, or RowLayout::NoWrap; the text is laid out anew.
     void setWidth(std::size_t cells) { m_rows.setWidth(cells); }
 
-    // Replaces the whole content and returns the old one (empty while it is shared); forgets the undo
-    // history, caret at the start. The rows keep their storage for what comes next.
+    // Replaces the whole content and returns the old one (empty unless it was one string that nobody else
+    // holds); forgets the undo history, caret at the start. The rows keep their storage for what comes next.
     ByteString setText(ByteString bytes);
-    // Replaces the whole content, as setText() does, with bytes that `source` gives. A plain source (digits)
-    // is neither read nor stored until something needs the bytes stored: an edit, text(), share(); it is
-    // drawn, counted, moved through, selected and copied straight from the source.
+    // Replaces the whole content, as setText() does, with bytes that `source` gives. They are read where
+    // they are needed and stored only when text() or share() asks for one string: drawn, counted, moved
+    // through, searched, edited, selected and copied straight from the source.
     void setSource(std::shared_ptr<const ByteSource> source);
-    // Empties the content as setText() does and hands it over with its storage (nothing while it is
-    // shared); the rows keep theirs for the content that comes back.
+    // Empties the content as setText() does and hands it over with its storage (nothing unless it was one
+    // string that nobody else holds); the rows keep theirs for the content that comes back.
     ByteString takeText();
 
     std::size_t caret() const { return m_caret; }
@@ -137,20 +140,23 @@ private:
         std::size_t caretBefore, anchorBefore;
         bool typing;
     };
+    static constexpr std::size_t LargeRemoval = 1 << 20;
     void apply(std::size_t pos, std::size_t count, std::string_view bytes);
     bool isBreakAt(std::size_t pos) const;
+    void setWhole(ByteString bytes) const;
 
-    ByteString &mutableText();
-    void store() const;
-
-    // The content: stored bytes, or (m_source set, m_store empty) a source not stored yet. Storing the
-    // bytes of a source changes nothing anyone can see, so const readers may do it.
-    mutable std::shared_ptr<ByteString> m_store = std::make_shared<ByteString>();
-    // How many readers hold m_store through share() or source(); new storage comes with a count of its own.
+    // The content. Gathering the pieces into one string changes no byte anyone can see, so const readers
+    // may do it.
+    mutable PieceText m_text;
+    // The string that the content was set to or gathered into; while `m_whole` says so, it is the content.
+    mutable std::shared_ptr<ByteString> m_whole;
+    mutable bool m_isWhole = false;
+    // How many readers hold m_whole through share() or source(), so that takeText() hands its storage over
+    // only once nobody reads it any more: a reader's letting go is a release, the check an acquire (a
+    // shared_ptr's use_count() is a relaxed read, which orders nothing). New strings come with a count of
+    // their own.
     mutable std::shared_ptr<std::atomic<long>> m_readers = std::make_shared<std::atomic<long>>(0);
-    void newStorage(std::shared_ptr<ByteString> bytes) const;
-    mutable std::shared_ptr<const ByteSource> m_source;
-    mutable RowLayout m_rows{*m_store};
+    RowLayout m_rows{m_text};
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     long long m_goalColumn = -1;

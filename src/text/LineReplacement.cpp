@@ -9,6 +9,27 @@
 LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
                              std::span<const LineReplacement> lines, std::size_t step)
 {
+    std::string replaced;
+    const LinesReplaced done = replaceLinesIn(StringBytes(text), layout, lines, replaced, step);
+    if (done.count > 0)
+        text.swap(replaced);
+    return done;
+}
+
+namespace {
+
+void appendFrom(std::string &to, const ByteSource &text, std::size_t pos, std::size_t count)
+{
+    const std::size_t size = to.size();
+    to.resize(size + count);
+    text.read(pos, count, to.data() + size);
+}
+
+} // namespace
+
+LinesReplaced replaceLinesIn(const ByteSource &text, const RowLayout &layout,
+                             std::span<const LineReplacement> lines, std::string &replaced, std::size_t step)
+{
     LinesReplaced result;
     result.smallest = text.size();
     auto next = lines.begin();
@@ -31,7 +52,7 @@ LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
         step > 0 ? step : std::max<std::size_t>(4096, width == RowLayout::NoWrap ? 0 : 4 * (width + 2));
     const auto pull = [&] {
         const std::size_t n = std::min(chunk, text.size() - src);
-        work.append(text, src, n);
+        appendFrom(work, text, src, n);
         src += n;
         rows.update(work.size() - n, 0, n);
     };
@@ -68,12 +89,11 @@ LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
 
     result.removed = src - result.from;
     result.inserted = done.size() + work.size();
-    std::string replaced;
+    replaced.clear();
     replaced.reserve(text.size() - result.removed + result.inserted);
-    replaced.append(text, 0, result.from);
+    appendFrom(replaced, text, 0, result.from);
     replaced += done;
     replaced += work;
-    replaced.append(text, src);
-    text.swap(replaced);
+    appendFrom(replaced, text, src, text.size() - src);
     return result;
 }

@@ -32,3 +32,7 @@ struct LinesReplaced
 // result does not depend on it.
 LinesReplaced replaceLinesIn(std::string &text, const RowLayout &layout,
                              std::span<const LineReplacement> lines, std::size_t step = 0);
+// The same, leaving `text` as it is: the whole new text goes to `replaced` (when a line was replaced).
+LinesReplaced replaceLinesIn(const ByteSource &text, const RowLayout &layout,
+                             std::span<const LineReplacement> lines, std::string &replaced,
+                             std::size_t step = 0);

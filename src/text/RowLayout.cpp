@@ -1,7 +1,6 @@
 #include "RowLayout.h"
 
 #include <algorithm>
-#include <cstring>
 
 void RowLayout::Rows::append(std::size_t start, std::size_t step, std::size_t rows)
 {
@@ -37,14 +36,8 @@ void RowLayout::setWidth(std::size_t cells)
 void RowLayout::layout()
 {
     m_rows.clear(); // its storage is kept for the rows to come
-    if (m_plain != NotPlain) {
-        const std::size_t rows =
-            m_width == NoWrap || m_plain <= m_width ? 1 : (m_plain + m_width - 1) / m_width;
-        m_rows.append(0, m_width, rows);
-    } else {
-        Scan scan;
-        layRows(0, Scan::Unknown, scan, m_rows);
-    }
+    Scan scan;
+    layRows(0, Scan::Unknown, scan, m_rows);
     measureLongest();
 }
 
@@ -80,11 +73,9 @@ std::size_t RowLayout::start(std::size_t row) const
 
 bool RowLayout::endsWithBreak(std::size_t row) const
 {
-    if (m_plain != NotPlain)
-        return false;
     const std::size_t s = start(row);
     const std::size_t e = end(row);
-    return e - s >= 2 && (*m_text)[e - 2] == '\r' && (*m_text)[e - 1] == '\n';
+    return e - s >= 2 && m_text->at(e - 1) == '\n' && m_text->at(e - 2) == '\r';
 }
 
 std::size_t RowLayout::limit(std::size_t row) const
@@ -108,14 +99,10 @@ std::size_t RowLayout::rowOf(std::size_t pos) const
 
 std::size_t RowLayout::findBreak(std::size_t from) const
 {
-    const char *data = m_text->data();
     const std::size_t n = m_text->size();
     while (from < n) {
-        const void *cr = std::memchr(data + from, '\r', n - from);
-        if (!cr)
-            return n;
-        const auto pos = static_cast<std::size_t>(static_cast<const char *>(cr) - data);
-        if (pos + 1 < n && data[pos + 1] == '\n')
+        const std::size_t pos = m_text->find(from, n, ByteClass::CarriageReturn);
+        if (pos + 1 < n && m_text->at(pos + 1) == '\n')
             return pos;
         from = pos + 1;
     }
@@ -126,8 +113,7 @@ std::size_t RowLayout::findBreak(std::size_t from) const
 // it wraps or where the text ends. `scan` caches the next line break and space between calls.
 std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const
 {
-    const std::string &text = *m_text;
-    const std::size_t n = text.size();
+    const std::size_t n = m_text->size();
     if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
         scan.breakAt = findBreak(start);
         scan.spaceAt = Scan::Unknown;
@@ -136,19 +122,11 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
     const std::size_t width = m_width == NoWrap ? std::size_t(-1) : m_width;
     std::size_t end = lineEnd;
     if (lineEnd - start > width) {
-        if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start) {
-            const void *sp = std::memchr(text.data() + start, ' ', lineEnd - start);
-            scan.spaceAt = sp ? std::size_t(static_cast<const char *>(sp) - text.data()) : lineEnd;
-        }
+        if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start)
+            scan.spaceAt = m_text->find(start, lineEnd, ByteClass::Space);
         end = start + width;
-        if (scan.spaceAt <= start + width) {
-            for (std::size_t k = start + width + 1; k-- > start;) {
-                if (text[k] == ' ') {
-                    end = k + 1;
-                    break;
-                }
-            }
-        }
+        if (scan.spaceAt <= start + width) // after the last space that fits; it may hang past the edge
+            end = m_text->afterLast(start, start + width + 1, ByteClass::Space);
     }
     hardBreak = end == lineEnd && lineEnd < n;
     return hardBreak ? lineEnd + 2 : end;

@@ -6,9 +6,13 @@
 // Rows are kept as runs: a run is rows whose starts are equally far apart, so the thousands of rows that a
 // line of digits wraps into are one record, and laying them out costs one step, not one per row. After an
 // edit only the rows from the one before the edit are laid out again, until a row starts where an old one
-// did: a row depends only on the text from its start on. Standard C++ only.
+// did: a row depends only on the text from its start on. Line breaks and spaces are found through the
+// text's own searches, which skip what is known to hold none (digits). Standard C++ only.
+
+#include "ByteSource.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,21 +21,11 @@ class RowLayout
 public:
     static constexpr std::size_t NoWrap = 0;
 
-    // Lays out `text`, which must outlive the layout (or be replaced with rebind()) and be reported through
-    // update() whenever it changes.
-    explicit RowLayout(const std::string &text) : m_text(&text) {}
-    // The same bytes now live in `text`; a plain layout ends, its rows stay.
-    void rebind(const std::string &text)
+    // Lays out `text`, which must outlive the layout and be reported through update() whenever it changes.
+    explicit RowLayout(const ByteSource &text) : m_text(&text) {}
+    explicit RowLayout(const std::string &text)
+        : m_ownText(std::make_unique<StringBytes>(text)), m_text(m_ownText.get())
     {
-        m_text = &text;
-        m_plain = NotPlain;
-    }
-    // Lays out `size` bytes that hold no space and no line break, without reading them (they need not be
-    // stored anywhere): every row but the last is as wide as the width. Lasts until rebind().
-    void layoutPlain(std::size_t size)
-    {
-        m_plain = size;
-        layout();
     }
 
     // Width in cells, or NoWrap; lays the text out anew.
@@ -48,7 +42,10 @@ public:
     std::size_t count() const { return m_rows.count; }
     std::size_t start(std::size_t row) const;
     // Past the row's line break, if it has one.
-    std::size_t end(std::size_t row) const { return row + 1 < m_rows.count ? start(row + 1) : textSize(); }
+    std::size_t end(std::size_t row) const
+    {
+        return row + 1 < m_rows.count ? start(row + 1) : m_text->size();
+    }
     bool endsWithBreak(std::size_t row) const;
     // The end of the row's characters, before any line break.
     std::size_t stop(std::size_t row) const { return endsWithBreak(row) ? end(row) - 2 : end(row); }
@@ -56,7 +53,10 @@ public:
     std::size_t limit(std::size_t row) const;
     std::size_t rowOf(std::size_t pos) const;
     // Rows as a translator counts lines: without the empty row after a final line break.
-    std::size_t lineCount() const { return m_rows.count - (start(m_rows.count - 1) == textSize() ? 1 : 0); }
+    std::size_t lineCount() const
+    {
+        return m_rows.count - (start(m_rows.count - 1) == m_text->size() ? 1 : 0);
+    }
     // The most cells any row needs (without wrapping).
     std::size_t longest() const { return m_longest; }
     // How many records hold the rows: what they cost.
@@ -100,11 +100,8 @@ private:
                         std::size_t firstOld = 0, std::ptrdiff_t delta = 0, std::size_t oldEdge = 0) const;
     void measureLongest();
 
-    static constexpr std::size_t NotPlain = std::size_t(-1);
-    std::size_t textSize() const { return m_plain != NotPlain ? m_plain : m_text->size(); }
-
-    const std::string *m_text;
-    std::size_t m_plain = NotPlain; // the size of a plain text laid out without being read
+    std::unique_ptr<const ByteSource> m_ownText;
+    const ByteSource *m_text;
     std::size_t m_width = NoWrap;
     Rows m_rows{{Run{0, 0, 0}}, 1}; // never empty
     Rows m_spare;                   // storage reused by update()

@@ -12,41 +12,76 @@ namespace {
 
 constexpr const char *BytesMime = "application/x-zerone-bytes";
 
-// Bytes that become clipboard text only when someone asks for it. The bytes are shared (the clipboard and
-// the X11 selection hold one copy), and a request for UTF-8 text of plain ASCII is answered with them as
-// they are: no conversion, no copy, however often another program reads.
+// Bytes [from, to) of a source that a clipboard offers, read the first time someone asks for them: copying
+// costs nothing however large the selection, and the clipboard and the selection clipboard share them.
+class OfferedBytes
+{
+public:
+    OfferedBytes(std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to)
+        : m_source(std::move(source)), m_from(from), m_to(to)
+    {
+    }
+    explicit OfferedBytes(QByteArray bytes) : m_bytes(std::move(bytes)), m_read(true) {}
+
+    const QByteArray &bytes() const
+    {
+        if (!m_read) {
+            m_bytes = QByteArray(qsizetype(m_to - m_from), Qt::Uninitialized);
+            m_source->read(m_from, m_to - m_from, m_bytes.data());
+            m_source = nullptr;
+            m_read = true;
+        }
+        return m_bytes;
+    }
+    // Plain ASCII, the same as UTF-8 text; digits are known to be without reading them.
+    bool ascii() const
+    {
+        if (!m_ascii)
+            m_ascii = (m_source && m_source->plain()) ||
+                      Utf8Bytes::isPlain(std::string_view(bytes().constData(), std::size_t(bytes().size())));
+        return *m_ascii;
+    }
+
+private:
+    mutable std::shared_ptr<const ByteSource> m_source;
+    std::size_t m_from = 0, m_to = 0;
+    mutable QByteArray m_bytes;
+    mutable bool m_read = false;
+    mutable std::optional<bool> m_ascii;
+};
+
+// Bytes that become clipboard text only when someone asks for it. A request for UTF-8 text of plain ASCII
+// is answered with the bytes as they are: no conversion, no copy, however often another program reads.
 class ByteMimeData : public QMimeData
 {
 public:
-    explicit ByteMimeData(QByteArray bytes)
-        : m_bytes(std::move(bytes)),
-          m_ascii(Utf8Bytes::isPlain(std::string_view(m_bytes.constData(), std::size_t(m_bytes.size()))))
-    {
-    }
+    explicit ByteMimeData(std::shared_ptr<const OfferedBytes> offer) : m_offer(std::move(offer)) {}
     QStringList formats() const override
     {
         return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8"),
                 QString::fromLatin1(BytesMime)};
     }
     bool hasFormat(const QString &mime) const override { return formats().contains(mime); }
+    const std::shared_ptr<const OfferedBytes> &offer() const { return m_offer; }
 
 protected:
     QVariant retrieveData(const QString &mime, QMetaType type) const override
     {
         if (mime == QLatin1String(BytesMime))
-            return m_bytes;
+            return m_offer->bytes();
         if (mime.startsWith(QLatin1String("text/plain"))) {
-            const std::string_view bytes(m_bytes.constData(), std::size_t(m_bytes.size()));
+            const QByteArray &raw = m_offer->bytes();
+            const std::string_view bytes(raw.constData(), std::size_t(raw.size()));
+            const bool ascii = m_offer->ascii();
             if (type.id() == QMetaType::QByteArray)
-                return m_ascii ? m_bytes : QByteArray::fromStdString(Utf8Bytes::fromBytes(bytes));
-            return m_ascii ? QString::fromLatin1(m_bytes) : ByteText::toPlatformText(bytes);
+                return ascii ? raw : QByteArray::fromStdString(Utf8Bytes::fromBytes(bytes));
+            return ascii ? QString::fromLatin1(raw) : ByteText::toPlatformText(bytes);
         }
         return QMimeData::retrieveData(mime, type);
     }
 
 private:
-    QByteArray m_bytes;
-    bool m_ascii;
+    std::shared_ptr<const OfferedBytes> m_offer;
 };
 
 } // namespace
@@ -73,11 +108,6 @@ QClipboard::Mode qtMode(ByteClipboard::Which which)
     return which == ByteClipboard::Which::Clipboard ? QClipboard::Clipboard : QClipboard::Selection;
 }
 
-QByteArray sharedBytes(const QMimeData *data)
-{
-    return data->data(QLatin1String(BytesMime));
-}
-
 } // namespace
 
 bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from,
@@ -92,14 +122,8 @@ bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, s
     // as one of them still holds it.
     const bool same =
         m_copied.mime && m_copied.generation == m_generation && m_copied.from == from && m_copied.to == to;
-    QByteArray bytes;
-    if (same) {
-        bytes = sharedBytes(m_copied.mime);
-    } else {
-        bytes = QByteArray(qsizetype(to - from), Qt::Uninitialized);
-        source->read(from, to - from, bytes.data());
-    }
-    QMimeData *mime = mimeData(bytes);
+    auto *mime = new ByteMimeData(same ? static_cast<const ByteMimeData *>(m_copied.mime.data())->offer()
+                                       : std::make_shared<const OfferedBytes>(std::move(source), from, to));
     m_copied = {mime, m_generation, from, to};
     clipboard->setMimeData(mime, qtMode(which));
     return true;
@@ -147,7 +171,7 @@ std::optional<ByteString> ByteClipboard::bytesOf(const QMimeData *data)
 
 QMimeData *ByteClipboard::mimeData(QByteArray bytes)
 {
-    return new ByteMimeData(std::move(bytes));
+    return new ByteMimeData(std::make_shared<const OfferedBytes>(std::move(bytes)));
 }
 
 bool ByteClipboard::holdsText(const QMimeData *data)

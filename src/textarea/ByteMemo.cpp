@@ -76,24 +76,13 @@ ByteMemo::~ByteMemo()
     endPaste();
 }
 
-ByteString ByteMemo::unstoredHead() const
-{
-    // The start of a content never stored, read from its source before it goes: replacing it hands over no
-    // bytes, yet screen readers hear what was removed.
-    if (!m_editor.isUnstored() || !QAccessible::isActive())
-        return {};
-    return m_editor.read(0, MaxEventText);
-}
-
 ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
 {
-    // Replacing the content hands the old bytes back, except while a clipboard still serves them (then
-    // nothing comes back) or they were never stored: screen readers hear what was removed from the
-    // clipboard's share, from the source's start, or from what came back.
-    const auto shared = m_editor.isShared() ? m_editor.share() : nullptr;
-    const ByteString head = unstoredHead();
+    // Screen readers hear what was removed: its start, read before it goes (the old bytes come back only
+    // when nobody else holds them, and digits never stored come back not at all).
+    const ByteString head = QAccessible::isActive() ? m_editor.read(0, MaxEventText) : ByteString();
     ByteString old = replace();
-    contentReplaced(shared ? std::string_view(*shared) : std::string_view(head.empty() ? old : head));
+    contentReplaced(head);
     return old;
 }
 
@@ -264,7 +253,9 @@ void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
     updateScrollBars();
     viewport()->update();
     announceTextChange(change.pos, change.removed,
-                       std::string_view(text()).substr(change.pos, change.inserted));
+                       QAccessible::isActive()
+                           ? m_editor.read(change.pos, std::min(change.inserted, MaxEventText))
+                           : ByteString());
     if (byUser) {
         ensureCaretVisible();
         restartBlink();

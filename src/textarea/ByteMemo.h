@@ -164,7 +164,6 @@ private:
     // Replaces the whole content through `replace`, which returns the old one, and tells everyone.
     ByteString replaceContent(const std::function<ByteString()> &replace);
     void contentReplaced(std::string_view old);
-    ByteString unstoredHead() const;
     void relayout();
     int columns() const;
     int visibleRows() const;

@@ -215,7 +215,7 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
         e.replace(0, 0, "0", false);
         e.setWidth(3);
         const auto shared = e.share();
-        EXPECT_TRUE(e.isShared());
+        ASSERT_TRUE(e.isShared());
         edit(e);
         EXPECT_EQ(*shared, "0ab\r\ncd efgh") << name;
         EXPECT_NE(e.text(), *shared) << name;
@@ -231,29 +231,57 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
     EXPECT_EQ(e.takeText(), "kept"); // nobody else holds the bytes: their storage is handed over
 }
 
-// A reader on another thread (the X11 clipboard serving another program) holds the bytes and lets go; the
-// editor, seeing nobody holds them any more, edits them in place. Its check must order the reader's last
-// reads before its writes: ThreadSanitizer, in the tsan build, reports a race otherwise.
-TEST(ByteEditor, AReaderOnAnotherThreadLetsGoBeforeAnEditInPlace)
+// A reader on another thread (the X11 clipboard serving another program) reads the bytes while the editor
+// goes on editing: edits never write to bytes in memory. Once the reader lets go, the storage is handed
+// over for reuse, and the editor's check orders the reader's last reads before the new owner's writes:
+// ThreadSanitizer, in the tsan build, reports a race otherwise.
+TEST(ByteEditor, AReaderOnAnotherThreadReadsOnWhileTheTextIsEdited)
 {
     ByteEditor editor;
-    editor.setText("0101");
+    editor.setText(std::string(100000, '1'));
     std::shared_ptr<const std::string> held = editor.share();
-    ASSERT_TRUE(editor.isShared());
+    std::shared_ptr<const ByteSource> pieces;
     const char *storage = held->data();
     std::atomic<std::ptrdiff_t> ones{0};
-    std::thread reader([&ones, bytes = std::move(held)]() mutable {
-        ones.store(std::count(bytes->begin(), bytes->end(), '1'), std::memory_order_relaxed); // every byte
+    std::atomic<bool> started{false};
+    std::thread reader([&ones, &started, bytes = std::move(held)]() mutable {
+        started.store(true);
+        for (int round = 0; round < 20; ++round) // every byte, again and again
+            ones.store(std::count(bytes->begin(), bytes->end(), '1'), std::memory_order_relaxed);
         bytes.reset();
     });
-    while (editor.isShared())
+    while (!started.load())
         std::this_thread::yield();
-    editor.moveCaret(0, false);
-    editor.replaceSelection("1", true); // moves every byte up one
-    EXPECT_EQ(editor.text(), "10101");
-    EXPECT_EQ(editor.text().data(), storage); // in place: nobody held them
+    for (std::size_t k = 0; k < 1000; ++k) {
+        editor.moveCaret(k * 97, false);
+        editor.replaceSelection("0", true);
+        editor.deleteForward(false);
+    }
+    pieces = editor.source(); // the edited text, held as it is now
+    editor.replace(0, 50000, "", false);
     reader.join();
-    EXPECT_EQ(ones.load(), 2);
+    EXPECT_EQ(ones.load(), 100000);
+    ASSERT_EQ(pieces->size(), 100000u);
+    std::string read(100000, '\0');
+    pieces->read(0, read.size(), read.data());
+    EXPECT_EQ(std::count(read.begin(), read.end(), '0'), 1000);
+    EXPECT_TRUE(editor.text() == read.substr(50000));
+
+    ByteEditor handed;
+    handed.setText(std::string(100000, '1'));
+    held = handed.share();
+    storage = held->data();
+    std::thread reader2([&ones, bytes = std::move(held)]() mutable {
+        ones.store(std::count(bytes->begin(), bytes->end(), '1'), std::memory_order_relaxed);
+        bytes.reset();
+    });
+    while (handed.isShared())
+        std::this_thread::yield();
+    ByteString taken = handed.takeText();
+    EXPECT_EQ(taken.data(), storage); // nobody reads it any more: its storage is handed over
+    taken.assign(taken.size(), '0');  // and written
+    reader2.join();
+    EXPECT_EQ(ones.load(), 100000);
 }
 
 // A paste into an empty area takes over the pasted storage; it is one undo step like any other, and into a
@@ -398,13 +426,14 @@ TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
     EXPECT_TRUE(unstored.isUnstored());
     EXPECT_EQ(unstored.size(), digits.size());
 
-    // An edit stores the bytes, then goes on as it would on stored ones.
+    // An edit leaves the digits around it unstored, and everything goes on as it would on stored bytes.
     unstored.replace(500, 2, "xy", true);
     stored.replace(500, 2, "xy", true);
-    EXPECT_FALSE(unstored.isUnstored());
-    EXPECT_EQ(unstored.text(), stored.text());
+    EXPECT_TRUE(unstored.isUnstored());
     for (const auto &[name, step] : steps)
         EXPECT_EQ(step(unstored), step(stored)) << name << " after an edit";
+    EXPECT_EQ(unstored.text(), stored.text());
+    EXPECT_FALSE(unstored.isUnstored());
     unstored.undo();
     EXPECT_EQ(unstored.text(), digits);
 }

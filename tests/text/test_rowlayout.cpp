@@ -1,8 +1,11 @@
 #include "CaseName.h"
+#include "PieceText.h"
 #include "RowLayout.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -254,17 +257,37 @@ TEST(RowLayout, ALineOfDigitsCostsNoRecordPerRow)
 
 namespace {
 
-// Digits laid out without being read give the rows that reading them gives, in every mode; once stored,
-// the rows go on from there.
-TEST(RowLayout, PlainTextLaidOutUnreadMatchesTheStoredText)
+// Digits that count how many of their bytes are read.
+class CountedDigits final : public ByteSource
+{
+public:
+    explicit CountedDigits(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::size_t size() const override { return m_bytes.size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        bytesRead += count;
+        m_bytes.copy(out, count, pos);
+    }
+    bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
+    mutable std::size_t bytesRead = 0;
+
+private:
+    std::string m_bytes;
+};
+
+// Digits laid out from what they are, barely read, give the rows that the stored digits give, in every
+// mode, and so do the pieces that edits cut them into.
+TEST(RowLayout, DigitsLaidOutUnreadMatchTheStoredText)
 {
     for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(8), std::size_t(33)})
-        for (std::size_t size : {0, 1, 8, 33, 66, 67, 1000}) {
-            const std::string stored = digits(size);
-            const std::string nothing;
-            RowLayout plain(nothing);
+        for (std::size_t size : {0, 1, 8, 33, 66, 67, 1000, 3'000'000}) {
+            std::string stored = digits(size);
+            const auto source = std::make_shared<CountedDigits>(stored);
+            PieceText pieces;
+            pieces.assign(source);
+            RowLayout plain(pieces);
             plain.setWidth(width);
-            plain.layoutPlain(size);
             RowLayout read(stored);
             read.setWidth(width);
             ASSERT_EQ(starts(plain), starts(read)) << width << " " << size;
@@ -273,12 +296,47 @@ TEST(RowLayout, PlainTextLaidOutUnreadMatchesTheStoredText)
             EXPECT_EQ(plain.rowOf(size), read.rowOf(size));
             EXPECT_LE(plain.runCount(), 2u);
 
-            std::string text = stored;
-            plain.rebind(text);
-            text.insert(size / 2, "0 \r\n");
-            plain.update(size / 2, 0, 4);
-            EXPECT_EQ(starts(plain), referenceStarts(text, width)) << width << " " << size;
+            for (const auto &[pos, removed, inserted] :
+                 {std::tuple<std::size_t, std::size_t, std::string>{size / 2, 0, "0 \r\n"},
+                  {size / 3, std::min<std::size_t>(size / 3, 5), "1"},
+                  {0, 0, "1 1"}}) {
+                stored.replace(pos, removed, inserted);
+                pieces.replace(pos, removed, inserted);
+                plain.update(pos, removed, inserted.size());
+                EXPECT_EQ(starts(plain), referenceStarts(stored, width)) << width << " " << size;
+            }
+            EXPECT_LT(source->bytesRead, 100u) << width << " " << size;
         }
+}
+
+// Edits inside runs of tens of thousands of rows, in a text made of pieces, give the rows the rules give.
+TEST(RowLayout, EditsInsideLongRunsOfPiecesMatchTheRules)
+{
+    std::mt19937 rng(11);
+    const std::string alphabet = "0101011 \r\n";
+    for (std::size_t width : {RowLayout::NoWrap, std::size_t(7), std::size_t(30)}) {
+        std::string text;
+        for (int k = 0; k < 30000; ++k)
+            text += k % 3000 == 2999 ? "0100\r\n" : "01000001";
+        text += std::string(100000, '1') + "0100 0001 " + std::string(50000, '0');
+        PieceText pieces;
+        pieces.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(text)));
+        RowLayout layout(pieces);
+        layout.setWidth(width);
+        ASSERT_EQ(starts(layout), referenceStarts(text, width));
+        for (int step = 0; step < 60; ++step) {
+            const std::size_t pos = rng() % (text.size() + 1);
+            const std::size_t removed = std::min<std::size_t>(rng() % 40, text.size() - pos);
+            std::string inserted;
+            for (std::size_t k = rng() % 6; k > 0; --k)
+                inserted += alphabet[rng() % alphabet.size()];
+            text.replace(pos, removed, inserted);
+            pieces.replace(pos, removed, inserted);
+            layout.update(pos, removed, inserted.size());
+            ASSERT_EQ(starts(layout), referenceStarts(text, width)) << "width " << width << " step " << step;
+            ASSERT_LE(layout.runCount(), 4 * std::size_t(step) + 40) << "width " << width;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// The text made of pieces against a plain string that takes the same edits: the bytes, and every search
+// the rows and the word moves make, over stored bytes, bytes never read (digits) and typed ones.
+
+#include "CodePage.h"
+#include "PieceText.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string contentOf(const ByteSource &text)
+{
+    std::string out(text.size(), '\0');
+    text.read(0, out.size(), out.data());
+    return out;
+}
+
+bool isOf(char c, ByteClass what)
+{
+    switch (what) {
+    case ByteClass::Space:
+        return c == ' ';
+    case ByteClass::CarriageReturn:
+        return c == '\r';
+    case ByteClass::NotWord:
+        return !CodePage::isWordByte(static_cast<unsigned char>(c));
+    case ByteClass::NotSpace:
+        return c != ' ';
+    }
+    return false;
+}
+
+// Digits made as they are read, as Convert's are.
+class Digits final : public ByteSource
+{
+public:
+    explicit Digits(std::size_t size) : m_size(size) {}
+    std::size_t size() const override { return m_size; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            out[k] = (pos + k) % 3 == 0 ? '1' : '0';
+    }
+    bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
+
+private:
+    std::size_t m_size;
+};
+
+} // namespace
+
+// Random edits, each followed by searches over random stretches, agree with the string at every step,
+// whatever the text started from.
+TEST(PieceText, EditsAndSearchesMatchAString)
+{
+    const ByteClass classes[] = {ByteClass::Space, ByteClass::CarriageReturn, ByteClass::NotWord,
+                                 ByteClass::NotSpace};
+    const std::string alphabet = "01 \r\nab_.\xE9";
+    for (int start = 0; start < 3; ++start) {
+        std::mt19937 rng(unsigned(start) + 3);
+        std::string model;
+        PieceText text;
+        if (start == 1) {
+            model = std::string(5000, 'x') + " y\r\nz" + std::string(5000, '0');
+            text.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(model)));
+        } else if (start == 2) {
+            text.assign(std::make_shared<Digits>(20000));
+            model = contentOf(text);
+        }
+        for (int step = 0; step < 600; ++step) {
+            const std::size_t pos = rng() % (model.size() + 1);
+            const std::size_t removed = step % 50 == 49 ? rng() % 3000 : rng() % 4;
+            std::string inserted;
+            for (std::size_t k = rng() % (step % 40 == 39 ? 70000 : 4); k > 0; --k)
+                inserted += alphabet[rng() % alphabet.size()];
+            model.replace(pos, std::min(removed, model.size() - pos), inserted);
+            text.replace(pos, removed, inserted);
+            ASSERT_EQ(text.size(), model.size()) << start << " " << step;
+            ASSERT_EQ(contentOf(text), model) << start << " " << step;
+            for (int probe = 0; probe < 8; ++probe) {
+                const std::size_t a = rng() % (model.size() + 1);
+                const std::size_t b = probe % 2 ? model.size() : a + rng() % (model.size() - a + 1);
+                for (const ByteClass what : classes) {
+                    std::size_t first = a;
+                    while (first < b && !isOf(model[first], what))
+                        ++first;
+                    std::size_t last = b;
+                    while (last > a && !isOf(model[last - 1], what))
+                        --last;
+                    ASSERT_EQ(text.find(a, b, what), first) << start << " " << step << " " << int(what);
+                    ASSERT_EQ(text.afterLast(a, b, what), last) << start << " " << step << " " << int(what);
+                }
+            }
+            if (!model.empty()) {
+                const std::size_t at = rng() % model.size();
+                ASSERT_EQ(text.at(at), model[at]);
+            }
+        }
+    }
+}
+
+// A copy goes on reading the pieces it holds, whatever is done to the text afterwards; typing one
+// character after another makes one piece; digits are searched without being read.
+TEST(PieceText, CopiesStayTypingMakesOnePieceDigitsAreNotRead)
+{
+    PieceText text;
+    text.assign(std::make_shared<Digits>(90'000'000));
+    const PieceText copy(text);
+    for (std::size_t k = 0; k < 1000; ++k)
+        text.replace(45'000'000 + k, 0, "a");
+    EXPECT_EQ(text.pieceCount(), 3u);
+    text.replace(0, 10, " ");
+    text.replace(text.size() - 1, 1, "\r\n");
+    EXPECT_EQ(copy.size(), 90'000'000u);
+    std::string head(12, '\0');
+    copy.read(0, head.size(), head.data());
+    EXPECT_EQ(head, "100100100100");
+
+    EXPECT_EQ(text.find(1, text.size(), ByteClass::CarriageReturn), text.size() - 2);
+    EXPECT_EQ(text.find(1, text.size(), ByteClass::NotWord), text.size() - 2);
+    EXPECT_EQ(text.afterLast(0, text.size() - 2, ByteClass::Space), 1u);
+    EXPECT_EQ(text.find(1, text.size(), ByteClass::Space), text.size());
+    EXPECT_TRUE(copy.onlyWordBytes());
+    EXPECT_FALSE(text.plain());
+    EXPECT_FALSE(text.allStored());
+    EXPECT_EQ(text.heldBytes(), 64u * 1024); // the digits are no bytes in memory; the typed ones are
+}
