@@ -39,6 +39,13 @@ void RowLayout::layout()
     Scan scan;
     layRows(0, Scan::Unknown, scan, m_rows);
     measureLongest();
+    // An update writes the rows anew into spare storage: it is made ready now, so that the first keystroke
+    // after a large text arrives does not wait for fresh memory to be faulted in.
+    if (m_spare.runs.capacity() < m_rows.runs.size()) {
+        const std::size_t ready = m_rows.runs.size() + m_rows.runs.size() / 8;
+        m_spare.runs.resize(ready);
+        m_spare.runs.clear();
+    }
 }
 
 void RowLayout::shrink()
