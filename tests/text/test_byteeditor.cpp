@@ -379,6 +379,7 @@ public:
         m_digits.copy(out, count, pos);
     }
     bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
 
 private:
     std::string m_digits;
@@ -437,3 +438,87 @@ TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
     unstored.undo();
     EXPECT_EQ(unstored.text(), digits);
 }
+
+namespace {
+
+struct LongLineCase
+{
+    const char *name;
+    std::size_t at; // where the caret starts: 0, the middle, the end (Npos)
+    std::vector<std::string> actions;
+    bool staysUnstored = true; // false: all digits gone, or brought back by an undo step, which stored them
+};
+
+void PrintTo(const LongLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LongLine : public testing::TestWithParam<LongLineCase>
+{
+};
+
+constexpr std::size_t End = std::size_t(-1);
+
+} // namespace
+
+// Edits and moves inside one long line of digits that were never stored (as Convert leaves them) give the
+// text, caret, selection and rows that the same digits stored give, in both modes, and leave the digits
+// around them unstored.
+TEST_P(LongLine, EditsMatchTheStoredCase)
+{
+    const LongLineCase &c = GetParam();
+    std::string digits(300'000, '0');
+    for (std::size_t k = 0; k < digits.size(); k += 7)
+        digits[k] = '1';
+    for (const std::size_t width : {RowLayout::NoWrap, std::size_t(29)}) {
+        ByteEditor stored, unstored;
+        stored.setWidth(width);
+        unstored.setWidth(width);
+        stored.setText(digits);
+        unstored.setSource(std::make_shared<Made>(digits));
+        const std::size_t at = c.at == End ? digits.size() : c.at;
+        stored.moveCaret(at, false);
+        unstored.moveCaret(at, false);
+        for (const std::string &action : c.actions) {
+            act(stored, action);
+            act(unstored, action);
+            ASSERT_EQ(unstored.caret(), stored.caret()) << action << " width " << width;
+            ASSERT_EQ(unstored.anchor(), stored.anchor()) << action << " width " << width;
+            ASSERT_EQ(unstored.rows().count(), stored.rows().count()) << action << " width " << width;
+            for (std::size_t r = 0; r < stored.rows().count(); r += 97)
+                ASSERT_EQ(unstored.rows().start(r), stored.rows().start(r)) << action << " row " << r;
+            ASSERT_EQ(unstored.rows().start(stored.rows().count() - 1),
+                      stored.rows().start(stored.rows().count() - 1));
+            ASSERT_EQ(unstored.rows().longest(), stored.rows().longest());
+        }
+        if (c.staysUnstored) {
+            EXPECT_TRUE(unstored.isUnstored()) << "width " << width;
+        }
+        EXPECT_TRUE(unstored.text() == stored.text()) << "width " << width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteEditor, LongLine,
+    testing::Values(
+        LongLineCase{"typing at the start", 0, {"type:01", "type:1", "left", "bs"}},
+        LongLineCase{"typing in the middle, then Backspace", 150'000, {"type:1", "bs", "bs", "type:00"}},
+        LongLineCase{"Backspace and Delete at the end", End, {"bs", "left", "del", "type:1"}},
+        LongLineCase{"a word move crosses the whole line", 0, {"^right", "^left", "S-right"}},
+        LongLineCase{"a word move from the middle, then a space typed",
+                     150'000,
+                     {"^left", "^right", "^left", "type: ", "^right", "^left"}},
+        LongLineCase{"a line break typed in the middle",
+                     150'000,
+                     {"type:\r", "type:\n", "^left", "^left", "^right", "down", "up", "end"}},
+        LongLineCase{"words deleted by Ctrl", 150'000, {"type: ", "^bs", "^del", "undo", "redo"}, false},
+        LongLineCase{"a line break pasted, undone and redone",
+                     150'000,
+                     {"insert:\r\n", "undo", "redo", "^right", "home"}},
+        LongLineCase{"a double click selects the line's one word", 150'000, {"word:150000", "type:x"}, false},
+        LongLineCase{"rows down and up keep their column",
+                     1'000,
+                     {"down", "down", "page:300", "up", "type:1", "page:-5000"}},
+        LongLineCase{"everything selected and typed over", 150'000, {"all", "type:x", "undo"}, false}),
+    CaseName());
