@@ -30,6 +30,26 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     QTest::keyClick(w, k, m);
 }
 
+// Digits made as they are read, counting the bytes read, as Convert's are made from the input.
+class CountedDigits final : public ByteSource
+{
+public:
+    explicit CountedDigits(std::size_t size) : m_size(size) {}
+    std::size_t size() const override { return m_size; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        bytesRead += count;
+        for (std::size_t k = 0; k < count; ++k)
+            out[k] = (pos + k) % 3 == 0 ? '1' : '0';
+    }
+    bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
+    mutable std::size_t bytesRead = 0;
+
+private:
+    std::size_t m_size;
+};
+
 } // namespace
 
 class TestByteMemo : public QObject
@@ -517,6 +537,35 @@ private slots:
         memo->copy();
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8")),
                  QByteArray("0110"));
+    }
+
+    // Select all + copy reads nothing, however large the text: the clipboard reads the bytes when another
+    // program asks, as they were at the copy, whatever was typed since.
+    void copyReadsTheBytesWhenAsked()
+    {
+        const auto digits = std::make_shared<CountedDigits>(3'000'000);
+        memo->setSource(digits);
+        memo->selectAll();
+        const std::size_t before = digits->bytesRead;
+        key(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(digits->bytesRead, before);
+        key(memo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(memo, "ab");
+        QVERIFY(memo->isUnstored());
+        const QByteArray copied =
+            QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8"));
+        QCOMPARE(qsizetype(copied.size()), qsizetype(3'000'000));
+        QCOMPARE(copied.left(7), QByteArray("1001001"));
+        QVERIFY(digits->bytesRead >= before + 3'000'000);
+
+        // An edited text is copied as it is at the copy.
+        memo->selectAll();
+        memo->copy();
+        key(memo, Qt::Key_Home, Qt::ControlModifier);
+        key(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, "c");
+        QCOMPARE(QGuiApplication::clipboard()->text().left(5), QStringLiteral("ab100"));
+        QCOMPARE(show(memo->read(0, 5)), show("cb100"));
     }
 
     void copyWithoutSelectionLeavesClipboard()
