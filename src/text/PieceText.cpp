@@ -178,8 +178,12 @@ std::size_t PieceText::find(std::size_t from, std::size_t to, ByteClass what) co
         const std::size_t hit = piece.source->find(piece.offset + lo, piece.offset + hi, what);
         if (hit < piece.offset + hi)
             return piece.start + hit - piece.offset;
-        if (lo == 0 && hi == piece.length)
+        if (lo == 0 && hi == piece.length) {
             piece.lacks |= bit;
+        } else if (hi == piece.length && hi - lo >= WorthKnowing) { // its tail holds none: a piece of its own
+            splitKnowing(k, lo, bit, false);
+            ++k;
+        }
     }
     return to;
 }
@@ -201,6 +205,8 @@ std::size_t PieceText::afterLast(std::size_t from, std::size_t to, ByteClass wha
             return piece.start + hit - piece.offset;
         if (lo == 0 && hi == piece.length)
             piece.lacks |= bit;
+        else if (lo == 0 && hi >= WorthKnowing) // its head holds none: a piece of its own
+            splitKnowing(k, hi, bit, true);
     }
     return from;
 }
@@ -217,6 +223,20 @@ bool PieceText::allStored() const
 {
     return std::all_of(m_pieces.begin(), m_pieces.end(),
                        [](const Piece &piece) { return piece.source->stored() != nullptr; });
+}
+
+// Cuts piece k at `at` (from its start); the head or the tail is known to hold no byte of `bit`. The text
+// stays the same bytes, so searches that only read may do it.
+void PieceText::splitKnowing(std::size_t k, std::size_t at, unsigned char bit, bool head) const
+{
+    Piece &piece = m_pieces[k];
+    Piece tail{piece.start + at, piece.source, piece.offset + at, piece.length - at, piece.lacks};
+    piece.length = at;
+    if (head)
+        piece.lacks |= bit;
+    else
+        tail.lacks |= bit;
+    m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(k) + 1, std::move(tail));
 }
 
 std::size_t PieceText::heldBytes() const

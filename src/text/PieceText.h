@@ -33,8 +33,9 @@ public:
     bool plain() const override;
     bool onlyWordBytes() const override;
     // What one search over a piece finds missing is remembered for the piece and the parts it is cut into,
-    // so a later search skips it. (Which bytes are word bytes depends on the character set, which is chosen
-    // once, before any text exists.)
+    // so a later search skips it; a long stretch found without it at a piece's end or start becomes a piece
+    // of its own. (Which bytes are word bytes depends on the character set, which is chosen once, before any
+    // text exists.)
     std::size_t find(std::size_t from, std::size_t to, ByteClass what) const override;
     std::size_t afterLast(std::size_t from, std::size_t to, ByteClass what) const override;
 
@@ -57,12 +58,14 @@ private:
         mutable unsigned char lacks; // ByteClass bits known to occur nowhere in it
     };
     class Added;
+    static constexpr std::size_t WorthKnowing = 64 * 1024;
+    void splitKnowing(std::size_t k, std::size_t at, unsigned char bit, bool head) const;
     static unsigned char knownLacks(const ByteSource &source);
     std::size_t pieceAt(std::size_t pos) const;
     std::size_t cutAt(std::size_t pos);
     void append(std::size_t pos, std::size_t index, std::string_view bytes);
 
-    std::vector<Piece> m_pieces;
+    mutable std::vector<Piece> m_pieces; // searches may cut a piece in two (the bytes stay the same)
     std::size_t m_size = 0;
     std::shared_ptr<Added> m_added; // where new bytes go; never shared with a copy
     std::size_t m_addedUsed = 0;

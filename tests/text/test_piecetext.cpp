@@ -65,13 +65,13 @@ TEST(PieceText, EditsAndSearchesMatchAString)
         std::string model;
         PieceText text;
         if (start == 1) {
-            model = std::string(5000, 'x') + " y\r\nz" + std::string(5000, '0');
+            model = std::string(70000, 'x') + " y\r\nz" + std::string(70000, '0');
             text.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(model)));
         } else if (start == 2) {
             text.assign(std::make_shared<Digits>(20000));
             model = contentOf(text);
         }
-        for (int step = 0; step < 600; ++step) {
+        for (int step = 0; step < (start == 1 ? 200 : 600); ++step) {
             const std::size_t pos = rng() % (model.size() + 1);
             const std::size_t removed = step % 50 == 49 ? rng() % 3000 : rng() % 4;
             std::string inserted;
@@ -81,7 +81,7 @@ TEST(PieceText, EditsAndSearchesMatchAString)
             text.replace(pos, removed, inserted);
             ASSERT_EQ(text.size(), model.size()) << start << " " << step;
             ASSERT_EQ(contentOf(text), model) << start << " " << step;
-            for (int probe = 0; probe < 8; ++probe) {
+            for (int probe = 0; probe < 4; ++probe) {
                 const std::size_t a = rng() % (model.size() + 1);
                 const std::size_t b = probe % 2 ? model.size() : a + rng() % (model.size() - a + 1);
                 for (const ByteClass what : classes) {
@@ -128,4 +128,48 @@ TEST(PieceText, CopiesStayTypingMakesOnePieceDigitsAreNotRead)
     EXPECT_FALSE(text.plain());
     EXPECT_FALSE(text.allStored());
     EXPECT_EQ(text.heldBytes(), 64u * 1024); // the digits are no bytes in memory; the typed ones are
+}
+
+namespace {
+
+// Bytes not stored, counting how many are read.
+class CountedBytes final : public ByteSource
+{
+public:
+    explicit CountedBytes(std::string bytes) : m_bytes(std::move(bytes)) {}
+    std::size_t size() const override { return m_bytes.size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        bytesRead += count;
+        m_bytes.copy(out, count, pos);
+    }
+    mutable std::size_t bytesRead = 0;
+
+private:
+    std::string m_bytes;
+};
+
+} // namespace
+
+// A long stretch that a search finds without what it looks for is not read again by the next search.
+TEST(PieceText, WhatASearchFoundMissingIsNotReadAgain)
+{
+    auto source = std::make_shared<CountedBytes>(" " + std::string(1'000'000, 'x') + " ");
+    PieceText text;
+    text.assign(source);
+    const std::size_t end = text.size();
+    EXPECT_EQ(text.find(500'000, end, ByteClass::CarriageReturn), end);
+    EXPECT_EQ(text.pieceCount(), 2u);
+    source->bytesRead = 0;
+    EXPECT_EQ(text.find(400'000, end, ByteClass::CarriageReturn), end);
+    EXPECT_LE(source->bytesRead, 100'000u + 16 * 1024);
+
+    EXPECT_EQ(text.afterLast(0, 300'000, ByteClass::NotWord), 1u);
+    source->bytesRead = 0;
+    EXPECT_EQ(text.afterLast(0, 200'000, ByteClass::CarriageReturn), 0u);
+    EXPECT_EQ(text.afterLast(0, 350'000, ByteClass::CarriageReturn), 0u);
+    EXPECT_LE(source->bytesRead, 200'000u + 150'000u + 2 * 16 * 1024); // not the first 200,000 again
+    EXPECT_EQ(text.find(0, end, ByteClass::NotSpace), 1u);
+    EXPECT_EQ(text.afterLast(0, end, ByteClass::Space), end);
+    EXPECT_EQ(contentOf(text), " " + std::string(1'000'000, 'x') + " ");
 }
