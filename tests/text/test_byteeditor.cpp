@@ -315,6 +315,25 @@ TEST(ByteEditor, PastedStorageIsTakenOverByAnEmptyText)
     EXPECT_EQ(held.text(), "pasted");
 }
 
+// A large deletion leaves pieces over far more bytes than the text has: the text is gathered into a string
+// of its own, so the memory follows the text; a small edit is only a piece.
+TEST(ByteEditor, ALargeDeletionGivesBackTheBytesItTook)
+{
+    ByteEditor e;
+    e.setText(std::string(4'000'000, 'a') + "b");
+    const std::shared_ptr<const std::string> before = e.share();
+    e.replace(0, 3'000'000, "", false);
+    EXPECT_EQ(e.pieceCount(), 1u);
+    EXPECT_NE(e.share().get(), before.get()); // a string of its own
+    EXPECT_EQ(e.text(), std::string(1'000'000, 'a') + "b");
+    e.replace(10, 1, "", false);
+    EXPECT_EQ(e.pieceCount(), 2u);
+    e.replace(500'000, 400'000, "", false); // not large: the pieces stay
+    EXPECT_EQ(e.pieceCount(), 3u);
+    e.undo();
+    EXPECT_EQ(e.size(), 999'999u + 1);
+}
+
 // The rows give back their memory once the text no longer needs it, however the text shrank.
 TEST(ByteEditor, RowsGiveBackTheirMemoryWhenTheTextShrinks)
 {
