@@ -322,9 +322,9 @@ TEST(ByteEditor, ALargeDeletionGivesBackTheBytesItTook)
     ByteEditor e;
     e.setText(std::string(4'000'000, 'a') + "b");
     const std::shared_ptr<const std::string> before = e.share();
-    e.replace(0, 3'000'000, "", false);
-    EXPECT_EQ(e.pieceCount(), 1u);
-    EXPECT_NE(e.share().get(), before.get()); // a string of its own
+    e.replace(500'000, 3'000'000, "", false);
+    EXPECT_EQ(e.pieceCount(), 1u); // not the two ends of the old string
+    EXPECT_NE(e.share().get(), before.get());
     EXPECT_EQ(e.text(), std::string(1'000'000, 'a') + "b");
     e.replace(10, 1, "", false);
     EXPECT_EQ(e.pieceCount(), 2u);

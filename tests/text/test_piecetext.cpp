@@ -151,6 +151,27 @@ private:
 
 } // namespace
 
+// Plain bytes hold no space and no line break, yet other characters than word ones.
+TEST(PieceText, PlainBytesAreSearchedForWhatTheyMayHold)
+{
+    class Plain final : public ByteSource
+    {
+    public:
+        std::size_t size() const override { return 9; }
+        void read(std::size_t pos, std::size_t count, char *out) const override
+        {
+            std::string_view("ab.cd-ef_").copy(out, count, pos);
+        }
+        bool plain() const override { return true; }
+    };
+    PieceText text;
+    text.assign(std::make_shared<Plain>());
+    EXPECT_EQ(text.find(0, 9, ByteClass::NotWord), 2u);
+    EXPECT_EQ(text.afterLast(0, 9, ByteClass::NotWord), 6u);
+    EXPECT_EQ(text.find(0, 9, ByteClass::NotSpace), 0u);
+    EXPECT_EQ(text.find(0, 9, ByteClass::Space), 9u);
+}
+
 // A long stretch that a search finds without what it looks for is not read again by the next search.
 TEST(PieceText, WhatASearchFoundMissingIsNotReadAgain)
 {

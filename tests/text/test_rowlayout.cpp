@@ -109,6 +109,15 @@ TEST(RowLayout, LinesAndCaretLimits)
     EXPECT_EQ(layout.rowOf(text.size()), 3u);
     layout.setWidth(RowLayout::NoWrap);
     EXPECT_EQ(layout.longest(), 6u);
+
+    const std::string lone = "ab\ncd\r\n"; // a lone LF is a character, even at the end of a row
+    RowLayout wrapped(lone);
+    wrapped.setWidth(3);
+    ASSERT_EQ(wrapped.count(), 3u); // "ab\n", "cd\r\n", ""
+    EXPECT_FALSE(wrapped.endsWithBreak(0));
+    EXPECT_EQ(wrapped.stop(0), 3u);
+    EXPECT_TRUE(wrapped.endsWithBreak(1));
+    EXPECT_EQ(wrapped.stop(1), 5u);
 }
 
 // Any edit, laid out incrementally, gives the rows a fresh layout gives.
