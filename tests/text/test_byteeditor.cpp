@@ -3,6 +3,7 @@
 
 #include "ByteEditor.h"
 #include "CaseName.h"
+#include "UnstoredBytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -385,27 +386,6 @@ TEST(ByteEditor, MovesStopAtTheEnd)
     }
 }
 
-namespace {
-
-// Digits made as they are read: the same bytes as `digits` holds.
-class Made final : public ByteSource
-{
-public:
-    explicit Made(std::string digits) : m_digits(std::move(digits)) {}
-    std::size_t size() const override { return m_digits.size(); }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        m_digits.copy(out, count, pos);
-    }
-    bool plain() const override { return true; }
-    bool onlyWordBytes() const override { return true; }
-
-private:
-    std::string m_digits;
-};
-
-} // namespace
-
 // A content that is only a source behaves in every way as the same bytes stored, and stays unstored
 // through everything but an edit or a call for the stored bytes.
 TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
@@ -439,7 +419,7 @@ TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
     stored.setWidth(64);
     unstored.setWidth(64);
     stored.setText(digits);
-    auto source = std::make_shared<Made>(digits);
+    auto source = std::make_shared<UnstoredBytes>(digits);
     unstored.setSource(source);
     for (const auto &[name, step] : steps)
         EXPECT_EQ(step(unstored), step(stored)) << name;
@@ -495,7 +475,7 @@ TEST_P(LongLine, EditsMatchTheStoredCase)
         stored.setWidth(width);
         unstored.setWidth(width);
         stored.setText(digits);
-        unstored.setSource(std::make_shared<Made>(digits));
+        unstored.setSource(std::make_shared<UnstoredBytes>(digits));
         const std::size_t at = c.at == End ? digits.size() : c.at;
         stored.moveCaret(at, false);
         unstored.moveCaret(at, false);

@@ -3,6 +3,7 @@
 
 #include "CodePage.h"
 #include "PieceText.h"
+#include "UnstoredBytes.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -130,42 +131,11 @@ TEST(PieceText, CopiesStayTypingMakesOnePieceDigitsAreNotRead)
     EXPECT_EQ(text.heldBytes(), 64u * 1024); // the digits are no bytes in memory; the typed ones are
 }
 
-namespace {
-
-// Bytes not stored, counting how many are read.
-class CountedBytes final : public ByteSource
-{
-public:
-    explicit CountedBytes(std::string bytes) : m_bytes(std::move(bytes)) {}
-    std::size_t size() const override { return m_bytes.size(); }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        bytesRead += count;
-        m_bytes.copy(out, count, pos);
-    }
-    mutable std::size_t bytesRead = 0;
-
-private:
-    std::string m_bytes;
-};
-
-} // namespace
-
 // Plain bytes hold no space and no line break, yet other characters than word ones.
 TEST(PieceText, PlainBytesAreSearchedForWhatTheyMayHold)
 {
-    class Plain final : public ByteSource
-    {
-    public:
-        std::size_t size() const override { return 9; }
-        void read(std::size_t pos, std::size_t count, char *out) const override
-        {
-            std::string_view("ab.cd-ef_").copy(out, count, pos);
-        }
-        bool plain() const override { return true; }
-    };
     PieceText text;
-    text.assign(std::make_shared<Plain>());
+    text.assign(std::make_shared<UnstoredBytes>("ab.cd-ef_", UnstoredBytes::Kind::Plain));
     EXPECT_EQ(text.find(0, 9, ByteClass::NotWord), 2u);
     EXPECT_EQ(text.afterLast(0, 9, ByteClass::NotWord), 6u);
     EXPECT_EQ(text.find(0, 9, ByteClass::NotSpace), 0u);
@@ -175,7 +145,8 @@ TEST(PieceText, PlainBytesAreSearchedForWhatTheyMayHold)
 // A long stretch that a search finds without what it looks for is not read again by the next search.
 TEST(PieceText, WhatASearchFoundMissingIsNotReadAgain)
 {
-    auto source = std::make_shared<CountedBytes>(" " + std::string(1'000'000, 'x') + " ");
+    auto source =
+        std::make_shared<UnstoredBytes>(" " + std::string(1'000'000, 'x') + " ", UnstoredBytes::Kind::Any);
     PieceText text;
     text.assign(source);
     const std::size_t end = text.size();

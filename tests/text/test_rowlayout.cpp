@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "PieceText.h"
 #include "RowLayout.h"
+#include "UnstoredBytes.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -266,25 +267,6 @@ TEST(RowLayout, ALineOfDigitsCostsNoRecordPerRow)
 
 namespace {
 
-// Digits that count how many of their bytes are read.
-class CountedDigits final : public ByteSource
-{
-public:
-    explicit CountedDigits(std::string bytes) : m_bytes(std::move(bytes)) {}
-    std::size_t size() const override { return m_bytes.size(); }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        bytesRead += count;
-        m_bytes.copy(out, count, pos);
-    }
-    bool plain() const override { return true; }
-    bool onlyWordBytes() const override { return true; }
-    mutable std::size_t bytesRead = 0;
-
-private:
-    std::string m_bytes;
-};
-
 // Digits laid out from what they are, barely read, give the rows that the stored digits give, in every
 // mode, and so do the pieces that edits cut them into.
 TEST(RowLayout, DigitsLaidOutUnreadMatchTheStoredText)
@@ -292,7 +274,7 @@ TEST(RowLayout, DigitsLaidOutUnreadMatchTheStoredText)
     for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(8), std::size_t(33)})
         for (std::size_t size : {0, 1, 8, 33, 66, 67, 1000, 3'000'000}) {
             std::string stored = digits(size);
-            const auto source = std::make_shared<CountedDigits>(stored);
+            const auto source = std::make_shared<UnstoredBytes>(stored);
             PieceText pieces;
             pieces.assign(source);
             RowLayout plain(pieces);

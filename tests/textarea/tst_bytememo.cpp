@@ -2,6 +2,7 @@
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
 #include "Bytes.h"
+#include "UnstoredBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -29,26 +30,6 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QTest::keyClick(w, k, m);
 }
-
-// Digits made as they are read, counting the bytes read, as Convert's are made from the input.
-class CountedDigits final : public ByteSource
-{
-public:
-    explicit CountedDigits(std::size_t size) : m_size(size) {}
-    std::size_t size() const override { return m_size; }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        bytesRead += count;
-        for (std::size_t k = 0; k < count; ++k)
-            out[k] = (pos + k) % 3 == 0 ? '1' : '0';
-    }
-    bool plain() const override { return true; }
-    bool onlyWordBytes() const override { return true; }
-    mutable std::size_t bytesRead = 0;
-
-private:
-    std::size_t m_size;
-};
 
 } // namespace
 
@@ -543,7 +524,10 @@ private slots:
     // program asks, as they were at the copy, whatever was typed since.
     void copyReadsTheBytesWhenAsked()
     {
-        const auto digits = std::make_shared<CountedDigits>(3'000'000);
+        std::string made(3'000'000, '0');
+        for (std::size_t k = 0; k < made.size(); k += 3)
+            made[k] = '1';
+        const auto digits = std::make_shared<UnstoredBytes>(std::move(made));
         memo->setSource(digits);
         memo->selectAll();
         const std::size_t before = digits->bytesRead;
