@@ -247,8 +247,19 @@ void RowLayout::update(std::size_t pos, std::size_t removed, std::size_t inserte
         const std::size_t skipped = resume - run.row;
         next.append(std::size_t(std::ptrdiff_t(run.start + skipped * run.step) + delta), run.step,
                     runLength(tail) - skipped);
-        for (std::size_t k = tail + 1; k < runs.size(); ++k)
-            next.append(std::size_t(std::ptrdiff_t(runs[k].start) + delta), runs[k].step, runLength(k));
+        if (tail + 1 < runs.size())
+            next.append(std::size_t(std::ptrdiff_t(runs[tail + 1].start) + delta), runs[tail + 1].step,
+                        runLength(tail + 1));
+        // The runs after those were apart before and stay apart: they only move, by as many bytes as the
+        // edit added and as many rows as the runs before them gained.
+        if (tail + 2 < runs.size()) {
+            const auto rowShift = std::ptrdiff_t(next.count) - std::ptrdiff_t(runs[tail + 2].row);
+            next.runs.reserve(next.runs.size() + runs.size() - (tail + 2));
+            for (std::size_t k = tail + 2; k < runs.size(); ++k)
+                next.runs.push_back(Run{std::size_t(std::ptrdiff_t(runs[k].start) + delta),
+                                        std::size_t(std::ptrdiff_t(runs[k].row) + rowShift), runs[k].step});
+            next.count = std::size_t(std::ptrdiff_t(m_rows.count) + rowShift);
+        }
     }
     std::swap(m_rows, next);
     m_spare.runs.swap(next.runs); // the old rows' storage serves the next update
