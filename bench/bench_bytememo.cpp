@@ -240,7 +240,8 @@ int main(int argc, char **argv)
                 "QPlainTextEdit at 800K\n",
                 at8m.set + at8m.paint, at8m.key, at8m.end, theirs / ours);
 
-    // Every action, spread over the text: 25 positions × 10 actions (the start, the middle and the end among them) for each content.
+    // Every action, spread over the text: 25 positions (the start, the middle and the end among them) × 10
+    // actions for each content.
     constexpr std::size_t Spots = 25;
     Worst worst;
     for (std::size_t digits : {800'000u, 8'000'000u, 80'000'000u}) {
