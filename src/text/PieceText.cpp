@@ -85,12 +85,10 @@ void PieceText::append(std::size_t pos, std::size_t index, std::string_view byte
         m_addedUsed = 0;
     }
     std::memcpy(m_added->data() + m_addedUsed, bytes.data(), bytes.size());
-    const unsigned char lacks = static_cast<unsigned char>(
-        (findIn(bytes.data(), 0, bytes.size(), ByteClass::Space) == bytes.size() ? unsigned(ByteClass::Space)
-                                                                                 : 0u) |
-        (findIn(bytes.data(), 0, bytes.size(), ByteClass::CarriageReturn) == bytes.size()
-             ? unsigned(ByteClass::CarriageReturn)
-             : 0u));
+    unsigned char lacks = 0; // what the rows look for: known now, while the bytes are at hand
+    for (const ByteClass what : {ByteClass::Space, ByteClass::CarriageReturn})
+        if (findIn(bytes.data(), 0, bytes.size(), what) == bytes.size())
+            lacks |= static_cast<unsigned char>(what);
     if (index > 0) {
         Piece &before = m_pieces[index - 1];
         if (before.source == m_added && before.offset + before.length == m_addedUsed) {
