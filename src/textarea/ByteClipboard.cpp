@@ -3,8 +3,14 @@
 #include "ByteText.h"
 #include "Utf8Bytes.h"
 #include "X11Selection.h"
+#ifdef ZERONE_WAYLAND
+#include "WaylandSelection.h"
+
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -88,13 +94,32 @@ private:
 
 namespace {
 
-// On X11 the selections serve the area's own bytes from a thread of their own (X11Selection); elsewhere
-// the toolkit's clipboard holds a copy.
-bool onX11()
+// The route the clipboard takes, chosen once: on X11 and on Wayland our own selections serve the area's
+// bytes from threads of their own and read another program's text in the background; elsewhere (Windows,
+// or a display we cannot reach directly) the toolkit's clipboard holds a copy.
+enum class Route { Toolkit, X11, Wayland };
+
+Route route()
 {
-    static const bool x11 =
-        QGuiApplication::platformName() == QLatin1String("xcb") && X11Selection::available();
-    return x11;
+    static const Route chosen = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("xcb") && X11Selection::available())
+            return Route::X11;
+#ifdef ZERONE_WAYLAND
+        if (platform.startsWith(QLatin1String("wayland"))) {
+            QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+            auto *display =
+                native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
+                       : nullptr;
+            if (WaylandSelection::start(display)) {
+                qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
+                return Route::Wayland;
+            }
+        }
+#endif
+        return Route::Toolkit;
+    }();
+    return chosen;
 }
 
 X11Selection::Which x11Selection(ByteClipboard::Which which)
@@ -102,6 +127,14 @@ X11Selection::Which x11Selection(ByteClipboard::Which which)
     return which == ByteClipboard::Which::Clipboard ? X11Selection::Which::Clipboard
                                                     : X11Selection::Which::Primary;
 }
+
+#ifdef ZERONE_WAYLAND
+WaylandSelection::Which waylandSelection(ByteClipboard::Which which)
+{
+    return which == ByteClipboard::Which::Clipboard ? WaylandSelection::Which::Clipboard
+                                                    : WaylandSelection::Which::Primary;
+}
+#endif
 
 QClipboard::Mode qtMode(ByteClipboard::Which which)
 {
@@ -113,8 +146,16 @@ QClipboard::Mode qtMode(ByteClipboard::Which which)
 bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from,
                         std::size_t to)
 {
-    if (onX11())
+    switch (route()) {
+    case Route::X11:
         return X11Selection::own(x11Selection(which), std::move(source), from, to);
+#ifdef ZERONE_WAYLAND
+    case Route::Wayland:
+        return WaylandSelection::own(waylandSelection(which), std::move(source), from, to);
+#endif
+    default:
+        break;
+    }
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (which == Which::Selection && !clipboard->supportsSelection())
         return false;
@@ -129,16 +170,28 @@ bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, s
     return true;
 }
 
-std::unique_ptr<X11Selection::Reading> ByteClipboard::startReading(Which which)
+void ByteClipboard::prepare()
 {
-    if (!onX11())
+    route();
+}
+
+std::unique_ptr<BackgroundRead> ByteClipboard::startReading(Which which)
+{
+    switch (route()) {
+    case Route::X11:
+        return X11Selection::startReading(x11Selection(which));
+#ifdef ZERONE_WAYLAND
+    case Route::Wayland:
+        return WaylandSelection::startReading(waylandSelection(which));
+#endif
+    default:
         return nullptr;
-    return std::make_unique<X11Selection::Reading>(x11Selection(which));
+    }
 }
 
 std::optional<ByteString> ByteClipboard::read(Which which)
 {
-    if (onX11())
+    if (route() == Route::X11)
         return X11Selection::read(x11Selection(which));
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (which == Which::Selection && !clipboard->supportsSelection())
@@ -148,6 +201,10 @@ std::optional<ByteString> ByteClipboard::read(Which which)
 
 bool ByteClipboard::canPaste()
 {
+#ifdef ZERONE_WAYLAND
+    if (route() == Route::Wayland)
+        return WaylandSelection::hasText(WaylandSelection::Which::Clipboard);
+#endif
     return holdsText(QGuiApplication::clipboard()->mimeData());
 }
 

@@ -5,8 +5,9 @@
 // character goes through CodePage (ByteText). Between Zerone's own areas the bytes also travel as they are,
 // so nothing at all is lost.
 //
-// The route is chosen here alone. On X11 the X11 selections serve the areas' own bytes from a thread of
-// their own and read another program's text in the background; elsewhere Qt's clipboard holds a copy.
+// The route is chosen here alone. On X11 and on Wayland our own selections serve the areas' own bytes from
+// threads of their own and read another program's text in the background; elsewhere Qt's clipboard holds a
+// copy.
 
 #include "ByteSource.h"
 #include "ByteString.h"
@@ -17,10 +18,8 @@
 #include <memory>
 #include <optional>
 
+class BackgroundRead;
 class QMimeData;
-namespace X11Selection {
-class Reading;
-}
 
 class ByteClipboard
 {
@@ -35,9 +34,12 @@ public:
     // The content that the offered bytes come from has changed: the next own() makes a copy of its own.
     void contentChanged() { ++m_generation; }
 
-    // On X11, a read of `which` under way in the background, so that an owner that does not answer never
-    // holds up the window. Null elsewhere, where read() answers at once.
-    static std::unique_ptr<X11Selection::Reading> startReading(Which which);
+    // Chooses the route now rather than at the first copy or paste, so that the platform's clipboard is
+    // ready (on Wayland it needs an input event to take ownership with).
+    static void prepare();
+    // On X11 and Wayland, a read of `which` under way in the background, so that an owner that does not
+    // answer never holds up the window. Null elsewhere, where read() answers at once.
+    static std::unique_ptr<BackgroundRead> startReading(Which which);
     // The bytes of the text that `which` holds, or nothing: it is empty, holds no text, or the platform has
     // no selection clipboard.
     static std::optional<ByteString> read(Which which);

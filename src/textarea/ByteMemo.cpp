@@ -4,7 +4,6 @@
 #include "ByteText.h"
 #include "CodePage.h"
 #include "Dialogs.h"
-#include "X11Selection.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -69,11 +68,12 @@ ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     updateMetrics();
+    ByteClipboard::prepare();
 }
 
 ByteMemo::~ByteMemo()
 {
-    endPaste();
+    m_pasteWait.stop();
 }
 
 ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
@@ -350,94 +350,27 @@ void ByteMemo::paste()
 
 void ByteMemo::pasteFrom(ByteClipboard::Which which, std::size_t at)
 {
-    // An empty or non-text clipboard changes nothing. On X11 another program's text comes in the
-    // background: the owner is asked for the best text it has, in whichever type it comes, and given up on
-    // once it is silent (Qt's clipboard would ask again for each target it tries, holding up the window).
-    if (std::unique_ptr<X11Selection::Reading> reading = ByteClipboard::startReading(which)) {
-        startPaste(std::move(reading), at);
+    // An empty or non-text clipboard changes nothing. Another program's text comes in the background where
+    // the platform lets it: the owner is asked for the best text it has, in whichever type it comes, and
+    // given up on once it is silent.
+    if (std::unique_ptr<BackgroundRead> read = ByteClipboard::startReading(which)) {
+        m_pasteWait.start(std::move(read), at);
         return;
     }
-    if (std::optional<ByteString> bytes = ByteClipboard::read(which)) {
-        if (at != std::size_t(-1))
-            moveCaret(std::min(at, byteCount()), false);
-        insertTaking(std::move(*bytes));
-    }
+    if (std::optional<ByteString> bytes = ByteClipboard::read(which))
+        insertPasted(std::move(*bytes), at);
 }
 
-void ByteMemo::startPaste(std::unique_ptr<X11Selection::Reading> reading, std::size_t at)
+void ByteMemo::insertPasted(ByteString &&bytes, std::size_t at)
 {
-    endPaste(); // a new paste replaces one still waiting
-    m_paste = std::make_unique<PendingPaste>();
-    m_paste->reading = std::move(reading);
-    m_paste->at = at;
-    m_paste->waited.start();
-    m_pasteCheck.start(10, this);
-    qApp->installEventFilter(this); // Escape ends the wait wherever the focus is
-}
-
-void ByteMemo::checkPaste()
-{
-    if (!m_paste)
-        return;
-    using State = X11Selection::Reading::State;
-    switch (m_paste->reading->state()) {
-    case State::Going:
-        if (!m_paste->shown && m_paste->waited.elapsed() >= 500) {
-            m_paste->shown = true;
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        }
-        if (m_paste->shown)
-            viewport()->update();
-        return;
-    case State::Done: {
-        ByteString bytes = m_paste->reading->take();
-        const std::size_t at = m_paste->at;
-        endPaste();
-        if (at != std::size_t(-1))
-            moveCaret(std::min(at, byteCount()), false);
-        insertTaking(std::move(bytes));
-        return;
-    }
-    case State::TimedOut:
-        endPaste();
-        Dialogs::current().messageBox(this, ownerSilentMessage());
-        return;
-    case State::NoText:
-    case State::Stopped:
-        endPaste();
-        return;
-    }
-}
-
-void ByteMemo::endPaste()
-{
-    if (!m_paste)
-        return;
-    m_pasteCheck.stop();
-    qApp->removeEventFilter(this);
-    if (m_paste->shown)
-        QGuiApplication::restoreOverrideCursor();
-    m_paste.reset(); // a read still going on stops; what it would bring later is dropped
-    viewport()->update();
-}
-
-bool ByteMemo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_paste && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        endPaste();
-        return true;
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
+    if (at != std::size_t(-1))
+        moveCaret(std::min(at, byteCount()), false);
+    insertTaking(std::move(bytes));
 }
 
 // A small note over the area's lower edge while a paste waits: how much came so far, and how to stop.
-void ByteMemo::paintPasteWait(QPainter &painter)
+void ByteMemo::paintPasteWait(QPainter &painter, const QString &note)
 {
-    const std::size_t received = m_paste->reading->received();
-    const QString note =
-        received == 0 ? QStringLiteral("Waiting for the clipboard... Esc stops")
-                      : QStringLiteral("Pasting %1 MB... Esc stops").arg(double(received) / 1e6, 0, 'f', 1);
     QFont small = QApplication::font();
     small.setPixelSize(10);
     painter.setFont(small);
@@ -564,8 +497,8 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     }
     if (m_dropPosition != std::size_t(-1))
         painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), pens.text);
-    if (m_paste && m_paste->shown)
-        paintPasteWait(painter);
+    if (const QString note = m_pasteWait.note(); !note.isEmpty())
+        paintPasteWait(painter, note);
 }
 
 // The visible cells of `row`, whose top is at `y`.
@@ -633,8 +566,6 @@ void ByteMemo::timerEvent(QTimerEvent *event)
         moveCaret(positionAt(m_dragPoint), true);
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
-    } else if (event->timerId() == m_pasteCheck.timerId()) {
-        checkPaste();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

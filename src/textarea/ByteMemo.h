@@ -10,6 +10,7 @@
 #include "ByteClipboard.h"
 #include "ByteEditor.h"
 #include "LineReplacement.h"
+#include "PasteWait.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -24,9 +25,6 @@
 #include <vector>
 
 class QMenu;
-namespace X11Selection {
-class Reading;
-}
 
 class ByteMemo : public QAbstractScrollArea
 {
@@ -96,14 +94,14 @@ public:
     bool isRedoAvailable() const { return m_editor.canRedo(); }
 
     // Whether a paste waits for another program's answer; it ends by itself, or with Escape.
-    bool isPasting() const { return m_paste != nullptr; }
+    bool isPasting() const { return m_pasteWait.isWaiting(); }
 
     // Screen readers hear at most this many characters of a change in its event; they ask for more through
     // the accessible text interface.
     static constexpr std::size_t MaxEventText = 65536;
 
     // The message shown when the clipboard's owner gives no answer.
-    static QString ownerSilentMessage() { return QStringLiteral("The clipboard owner does not answer."); }
+    static QString ownerSilentMessage() { return PasteWait::ownerSilentMessage(); }
 
 public slots:
     void selectAll();
@@ -123,7 +121,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -147,11 +144,9 @@ protected:
 private:
     // Pastes what `which` holds at the caret, or at `at` (a middle click).
     void pasteFrom(ByteClipboard::Which which, std::size_t at);
-    // A paste from another program's selection that comes in the background.
-    void startPaste(std::unique_ptr<X11Selection::Reading> reading, std::size_t at);
-    void checkPaste();
-    void endPaste();
-    void paintPasteWait(QPainter &painter);
+    // Puts pasted bytes at the caret, or at `at`.
+    void insertPasted(ByteString &&bytes, std::size_t at);
+    void paintPasteWait(QPainter &painter, const QString &note);
     struct Pens;
     void paintRow(QPainter &painter, std::size_t row, int y, const Pens &pens);
     void paintControlCell(QPainter &painter, const QRect &cell, unsigned char b, const QFont &symbolFont);
@@ -196,15 +191,8 @@ private:
     QString m_preedit; // text an input method is still composing
     QPoint m_dragPoint;
     std::size_t m_dropPosition = std::size_t(-1);
-    struct PendingPaste
-    {
-        std::unique_ptr<X11Selection::Reading> reading;
-        std::size_t at = std::size_t(-1); // where it goes; -1: at the caret when it comes
-        QElapsedTimer waited;
-        bool shown = false; // the wait shows
-    };
-    std::unique_ptr<PendingPaste> m_paste;
-    QBasicTimer m_pasteCheck;
+    PasteWait m_pasteWait{viewport(),
+                          [this](ByteString &&bytes, std::size_t at) { insertPasted(std::move(bytes), at); }};
     std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
     ByteClipboard m_clipboard;
 };

@@ -714,7 +714,7 @@ xcb_atom_t bestTarget(Reader &reader, xcb_window_t window, const Atoms &atoms, x
 
 // What `which` holds: our own bytes as they are (`ours`), or another owner's text and what kind it is.
 bool readSelection(Server &server, Reader &reader, Which which, std::string &out, bool &ours, Got &got,
-                   std::atomic<std::size_t> *progress = nullptr)
+                   BackgroundRead::Progress *progress = nullptr)
 {
     if (!reader.ok())
         return false;
@@ -776,7 +776,7 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
             return true;
         got = kind(type);
         if (progress)
-            progress->store(out.size());
+            progress->received(out.size());
     }
 }
 
@@ -831,56 +831,24 @@ std::optional<std::string> read(Which which)
     return asBytes(std::move(read), ours, got);
 }
 
-struct Reading::Shared
-{
-    std::atomic<bool> stop{false};
-    std::atomic<State> state{State::Going};
-    std::atomic<std::size_t> received{0};
-    std::string bytes; // written by the thread before `state` leaves Going
-};
-
-Reading::Reading(Which which) : m_shared(std::make_shared<Shared>())
+std::unique_ptr<BackgroundRead> startReading(Which which)
 {
     Server *s = server();
-    if (!s) {
-        m_shared->state = State::NoText;
-        return;
-    }
-    m_thread = std::thread([shared = m_shared, s, which] {
+    if (!s)
+        return nullptr;
+    return std::make_unique<BackgroundRead>([s, which](BackgroundRead::Progress &progress, std::string &out) {
         std::string read;
         bool ours = false;
         Got got = Got::Utf8;
-        Reader reader(&shared->stop);
-        const bool ok = readSelection(*s, reader, which, read, ours, got, &shared->received);
-        if (ok)
-            shared->bytes = asBytes(std::move(read), ours, got);
-        shared->state = ok                  ? State::Done
-                        : reader.stopped()  ? State::Stopped
-                        : reader.timedOut() ? State::TimedOut
-                                            : State::NoText;
+        Reader reader(&progress.stopFlag());
+        if (readSelection(*s, reader, which, read, ours, got, &progress)) {
+            out = asBytes(std::move(read), ours, got);
+            return BackgroundRead::State::Done;
+        }
+        return reader.stopped()    ? BackgroundRead::State::Stopped
+               : reader.timedOut() ? BackgroundRead::State::TimedOut
+                                   : BackgroundRead::State::NoText;
     });
-}
-
-Reading::~Reading()
-{
-    m_shared->stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-Reading::State Reading::state() const
-{
-    return m_shared->state;
-}
-
-std::size_t Reading::received() const
-{
-    return m_shared->received;
-}
-
-std::string Reading::take()
-{
-    return state() == State::Done ? std::move(m_shared->bytes) : std::string();
 }
 
 void setChunkSize(std::size_t bytes)

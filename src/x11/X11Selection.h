@@ -10,13 +10,13 @@
 // Reading takes the owner's UTF-8 text straight from the X server, without a string of characters between.
 // Standard C++ and xcb only.
 
+#include "BackgroundRead.h"
 #include "ByteSource.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace X11Selection {
 
@@ -40,32 +40,9 @@ bool owns(Which which);
 // text, or it did not answer in time (one wait for the first answer, one per piece after it): nothing.
 std::optional<std::string> read(Which which);
 
-// A read of `which` on a thread of its own, so that an owner that does not answer never holds up the
-// caller, who asks state() as often as it likes. Ending it (destroying it) stops the read within 50 ms; an
-// answer that comes later is dropped.
-class Reading
-{
-public:
-    enum class State { Going, Done, NoText, TimedOut, Stopped };
-
-    explicit Reading(Which which);
-    ~Reading();
-    Reading(const Reading &) = delete;
-    Reading &operator=(const Reading &) = delete;
-
-    // Going, then Done (the bytes are there), NoText (nobody owns `which` or it holds no text), or TimedOut
-    // (the owner did not answer, or stopped sending pieces, for 4 seconds).
-    State state() const;
-    // The bytes that came so far, as the pieces of large data come.
-    std::size_t received() const;
-    // The bytes, once Done, as read() gives them; empty otherwise.
-    std::string take();
-
-private:
-    struct Shared;
-    std::shared_ptr<Shared> m_shared;
-    std::thread m_thread;
-};
+// A read of `which` in the background (BackgroundRead), so that an owner that does not answer never holds
+// up the caller; null without an X server.
+std::unique_ptr<BackgroundRead> startReading(Which which);
 
 // The size of the pieces large data goes in (at most the program's own); for tests.
 void setChunkSize(std::size_t bytes);

@@ -4,10 +4,6 @@
 
 namespace X11Selection {
 
-struct Reading::Shared
-{
-};
-
 bool available()
 {
     return false;
@@ -28,23 +24,9 @@ std::optional<std::string> read(Which)
     return std::nullopt;
 }
 
-Reading::Reading(Which) {}
-
-Reading::~Reading() = default;
-
-Reading::State Reading::state() const
+std::unique_ptr<BackgroundRead> startReading(Which)
 {
-    return State::NoText;
-}
-
-std::size_t Reading::received() const
-{
-    return 0;
-}
-
-std::string Reading::take()
-{
-    return {};
+    return nullptr;
 }
 
 void setChunkSize(std::size_t) {}

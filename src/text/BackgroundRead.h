@@ -1,0 +1,59 @@
+#pragma once
+// A read of another program's clipboard on a thread of its own, so that an owner that does not answer never
+// holds up the caller, who asks state() as often as it likes. The platform's clipboard gives the work to do;
+// what the caller sees is the same on every platform. Standard C++ only.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class BackgroundRead
+{
+public:
+    enum class State { Going, Done, NoText, TimedOut, Stopped };
+
+    // What the work sees of the caller: whether to stop, and where to count the bytes that came.
+    class Progress
+    {
+    public:
+        bool stopped() const { return m_stop.load(); }
+        const std::atomic<bool> &stopFlag() const { return m_stop; }
+        void received(std::size_t bytes) { m_received.store(bytes); }
+
+    private:
+        friend class BackgroundRead;
+        std::atomic<bool> m_stop{false};
+        std::atomic<std::size_t> m_received{0};
+    };
+
+    // The work, on the thread: it puts the bytes into `out` and returns Done, or returns how it ended
+    // without them. It looks at progress.stopped() at least every 50 ms.
+    using Work = std::function<State(Progress &progress, std::string &out)>;
+
+    explicit BackgroundRead(Work work);
+    // Stops the work (within 50 ms) and waits for the thread; an answer that comes later is dropped.
+    ~BackgroundRead();
+    BackgroundRead(const BackgroundRead &) = delete;
+    BackgroundRead &operator=(const BackgroundRead &) = delete;
+
+    // Going, then Done (the bytes are there), NoText (nobody holds the clipboard or it holds no text),
+    // TimedOut (the owner did not answer, or stopped sending, for 4 seconds) or Stopped.
+    State state() const;
+    // The bytes that came so far.
+    std::size_t received() const;
+    // The bytes, once Done; empty otherwise.
+    std::string take();
+
+private:
+    struct Shared
+    {
+        Progress progress;
+        std::atomic<State> state{State::Going};
+        std::string bytes; // written by the thread before `state` leaves Going
+    };
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+};

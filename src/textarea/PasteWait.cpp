@@ -1,0 +1,103 @@
+#include "PasteWait.h"
+
+#include "Dialogs.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTimerEvent>
+#include <QWidget>
+
+namespace {
+constexpr int ShowAfterMs = 500;
+}
+
+PasteWait::PasteWait(QWidget *area, Arrived arrived) : m_area(area), m_arrived(std::move(arrived)) {}
+
+PasteWait::~PasteWait()
+{
+    stop();
+}
+
+void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::size_t at)
+{
+    stop();
+    m_read = std::move(read);
+    m_at = at;
+    m_waited.start();
+    m_check.start(10, this);
+    QCoreApplication::instance()->installEventFilter(this); // Escape ends the wait wherever the focus is
+}
+
+void PasteWait::stop()
+{
+    if (!m_read)
+        return;
+    m_check.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (m_shown)
+        QGuiApplication::restoreOverrideCursor();
+    m_shown = false;
+    m_read.reset(); // a read still going on stops; what it would bring later is dropped
+    m_area->update();
+}
+
+QString PasteWait::note() const
+{
+    if (!m_read || !m_shown)
+        return {};
+    const std::size_t received = m_read->received();
+    return received == 0
+               ? QStringLiteral("Waiting for the clipboard... Esc stops")
+               : QStringLiteral("Pasting %1 MB... Esc stops").arg(double(received) / 1e6, 0, 'f', 1);
+}
+
+void PasteWait::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_check.timerId())
+        check();
+    else
+        QObject::timerEvent(event);
+}
+
+bool PasteWait::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_read && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        stop();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PasteWait::check()
+{
+    if (!m_read)
+        return;
+    using State = BackgroundRead::State;
+    switch (m_read->state()) {
+    case State::Going:
+        if (!m_shown && m_waited.elapsed() >= ShowAfterMs) {
+            m_shown = true;
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        }
+        if (m_shown)
+            m_area->update();
+        return;
+    case State::Done: {
+        ByteString bytes = m_read->take();
+        const std::size_t at = m_at;
+        stop();
+        m_arrived(std::move(bytes), at);
+        return;
+    }
+    case State::TimedOut:
+        stop();
+        Dialogs::current().messageBox(m_area, ownerSilentMessage());
+        return;
+    case State::NoText:
+    case State::Stopped:
+        stop();
+        return;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A paste from another program that comes in the background, whatever the platform: the area stays usable
+// while it comes; after half a second the wait shows (a busy pointer, and a note of how much came so far),
+// Escape anywhere in the program ends it, and an owner that stops answering ends it with a message. What
+// comes after the wait ended is dropped.
+
+#include "BackgroundRead.h"
+#include "ByteString.h"
+
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+class PasteWait : public QObject
+{
+public:
+    // The bytes that came, and where they go (-1: at the caret when they come).
+    using Arrived = std::function<void(ByteString &&bytes, std::size_t at)>;
+
+    // `area` is repainted while the note shows, and is the parent of the message.
+    PasteWait(QWidget *area, Arrived arrived);
+    ~PasteWait() override;
+
+    // Waits for `read`, replacing a paste still waiting.
+    void start(std::unique_ptr<BackgroundRead> read, std::size_t at);
+    // Ends the wait; nothing is pasted.
+    void stop();
+    bool isWaiting() const { return m_read != nullptr; }
+    // The note to show over the area, or empty while none shows.
+    QString note() const;
+
+    // The message shown when the clipboard's owner gives no answer.
+    static QString ownerSilentMessage() { return QStringLiteral("The clipboard owner does not answer."); }
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void check();
+
+    QWidget *m_area;
+    Arrived m_arrived;
+    std::unique_ptr<BackgroundRead> m_read;
+    std::size_t m_at = std::size_t(-1);
+    QElapsedTimer m_waited;
+    bool m_shown = false;
+    QBasicTimer m_check;
+};

@@ -1,0 +1,747 @@
+#include "WaylandSelection.h"
+
+#include "OutgoingText.h"
+#include "PipeTransfer.h"
+#include "Utf8Bytes.h"
+#include "primary-selection-unstable-v1-client-protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <wayland-client.h>
+
+namespace WaylandSelection {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto ReadIdle = 4s; // for the owner's first byte, or the next one
+constexpr const char *BytesMime = "application/x-zerone-bytes";
+
+// What we offer, and the form each type is given in: the names GTK and Qt use, and X11's names, which
+// programs bridged from X11 ask for.
+struct ServedType
+{
+    const char *mime;
+    OutgoingText::Form form;
+};
+constexpr ServedType Served[] = {
+    {"text/plain;charset=utf-8", OutgoingText::Form::Utf8},
+    {"UTF8_STRING", OutgoingText::Form::Utf8},
+    {"text/plain", OutgoingText::Form::Utf8},
+    {"STRING", OutgoingText::Form::Latin1},
+    {"TEXT", OutgoingText::Form::Utf8},
+    {BytesMime, OutgoingText::Form::Bytes},
+};
+// What we read, best first: our bytes, UTF-8 under either name, Latin-1, then what has no charset.
+constexpr const char *ReadOrder[] = {BytesMime, "UTF8_STRING", "text/plain;charset=utf-8",
+                                     "STRING",  "TEXT",        "text/plain"};
+
+// Another owner's answer as the bytes the areas hold.
+std::string asBytes(std::string read, std::string_view mime)
+{
+    if (mime == BytesMime)
+        return read;
+    if (mime == "STRING")
+        return Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
+    return Utf8Bytes::toBytes(std::move(read));
+}
+
+// Bytes [from, to) of a source that we serve.
+struct Offer
+{
+    std::shared_ptr<const ByteSource> bytes;
+    std::size_t from = 0, to = 0;
+};
+
+// An offer another program (or we) made: the proxy and the types it lists.
+struct Incoming
+{
+    void *proxy = nullptr;
+    std::vector<std::string> types;
+    bool ours = false; // the offer of our own source, just set
+};
+
+class Connection
+{
+public:
+    explicit Connection(wl_display *display) : m_display(display) {}
+    ~Connection() { stop(); }
+
+    bool start()
+    {
+        m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wake < 0)
+            return false;
+        m_thread = std::thread([this] { run(); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready.has_value(); });
+        return *m_ready;
+    }
+
+    void stop()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_quit = true;
+            }
+            wake();
+            m_thread.join();
+        }
+        if (m_wake >= 0)
+            ::close(m_wake);
+        m_wake = -1;
+    }
+
+    bool working() const { return m_working; }
+
+    bool own(Which which, Offer offer)
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending.emplace_back(which, std::move(offer));
+        const std::size_t ticket = ++m_requested;
+        lock.unlock();
+        wake();
+        lock.lock();
+        return m_changed.wait_for(lock, 1s, [&] { return m_applied >= ticket; }) &&
+               m_owned[std::size_t(which)] != nullptr;
+    }
+
+    bool hasText(Which which)
+    {
+        std::lock_guard lock(m_mutex);
+        const Incoming *offer = current(which);
+        return offer && (offer->ours || !bestType(*offer).empty());
+    }
+
+    std::unique_ptr<BackgroundRead> startReading(Which which)
+    {
+        std::unique_lock lock(m_mutex);
+        const Incoming *offer = current(which);
+        if (offer && offer->ours) {
+            if (const auto found = m_sources.find(m_owned[std::size_t(which)]); found != m_sources.end())
+                return std::make_unique<BackgroundRead>(
+                    [served = found->second](BackgroundRead::Progress &, std::string &out) {
+                        out.resize(served.to - served.from);
+                        served.bytes->read(served.from, out.size(), out.data());
+                        return BackgroundRead::State::Done;
+                    });
+        }
+        const std::string mime = offer ? bestType(*offer) : std::string();
+        int fds[2];
+        if (mime.empty() || ::pipe2(fds, O_CLOEXEC) != 0)
+            return std::make_unique<BackgroundRead>(
+                [](BackgroundRead::Progress &, std::string &) { return BackgroundRead::State::NoText; });
+        if (which == Which::Clipboard)
+            wl_data_offer_receive(static_cast<wl_data_offer *>(offer->proxy), mime.c_str(), fds[1]);
+        else
+            zwp_primary_selection_offer_v1_receive(
+                static_cast<zwp_primary_selection_offer_v1 *>(offer->proxy), mime.c_str(), fds[1]);
+        ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
+        lock.unlock();
+        wake(); // the request goes out at once
+        return std::make_unique<BackgroundRead>(
+            [fd = fds[0], mime](BackgroundRead::Progress &progress, std::string &out) {
+                std::string read;
+                const BackgroundRead::State state = PipeTransfer::receive(fd, read, ReadIdle, progress);
+                if (state == BackgroundRead::State::Done)
+                    out = asBytes(std::move(read), mime);
+                return state;
+            });
+    }
+
+    void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
+
+private:
+    void wake()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    }
+
+    static std::string bestType(const Incoming &offer)
+    {
+        for (const char *wanted : ReadOrder)
+            if (std::find(offer.types.begin(), offer.types.end(), wanted) != offer.types.end())
+                return wanted;
+        return {};
+    }
+
+    // The offer `which` holds now; guarded by m_mutex.
+    const Incoming *current(Which which) const
+    {
+        void *proxy = m_selection[std::size_t(which)];
+        const auto found = m_incoming.find(proxy);
+        return proxy && found != m_incoming.end() ? &found->second : nullptr;
+    }
+
+    void run()
+    {
+        const bool ready = setUp();
+        {
+            std::lock_guard lock(m_mutex);
+            m_ready = ready;
+            m_working = ready;
+        }
+        m_changed.notify_all();
+        if (ready)
+            serve();
+        tearDown();
+    }
+
+    bool setUp()
+    {
+        m_queue = wl_display_create_queue(m_display);
+        m_wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(m_display));
+        if (!m_queue || !m_wrapper)
+            return false;
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(m_wrapper), m_queue);
+        m_registry = wl_display_get_registry(m_wrapper);
+        wl_registry_add_listener(m_registry, &RegistryListener, this);
+        // The globals, then the seat's capabilities.
+        if (wl_display_roundtrip_queue(m_display, m_queue) < 0 || !m_seat || !m_manager)
+            return false;
+        m_device = wl_data_device_manager_get_data_device(m_manager, m_seat);
+        wl_data_device_add_listener(m_device, &DeviceListener, this);
+        if (m_primaryManager) {
+            m_primaryDevice = zwp_primary_selection_device_manager_v1_get_device(m_primaryManager, m_seat);
+            zwp_primary_selection_device_v1_add_listener(m_primaryDevice, &PrimaryDeviceListener, this);
+        }
+        return wl_display_roundtrip_queue(m_display, m_queue) >= 0;
+    }
+
+    void serve()
+    {
+        const int fd = wl_display_get_fd(m_display);
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_quit)
+                    return;
+                if (!m_pending.empty()) {
+                    std::vector<std::pair<Which, Offer>> pending;
+                    pending.swap(m_pending);
+                    const std::size_t upTo = m_requested;
+                    lock.unlock();
+                    for (auto &[which, offer] : pending)
+                        takeOwnership(which, std::move(offer));
+                    lock.lock();
+                    m_applied = upTo;
+                    m_changed.notify_all();
+                }
+            }
+            forgetFinishedTransfers();
+            while (wl_display_prepare_read_queue(m_display, m_queue) != 0)
+                wl_display_dispatch_queue_pending(m_display, m_queue);
+            wl_display_flush(m_display);
+            pollfd fds[] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            ::poll(fds, 2, 1000);
+            if (fds[0].revents & POLLIN)
+                wl_display_read_events(m_display);
+            else
+                wl_display_cancel_read(m_display);
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count;
+                [[maybe_unused]] const auto got = ::read(m_wake, &count, sizeof count);
+            }
+            if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) {
+                m_working = false;
+                return;
+            }
+        }
+    }
+
+    void tearDown()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_working = false;
+            for (auto &[proxy, offer] : m_incoming)
+                destroyIncoming(proxy, offer);
+            m_incoming.clear();
+            m_selection = {};
+            for (auto &[source, offer] : m_sources)
+                destroySource(source);
+            m_sources.clear();
+            m_owned = {};
+        }
+        if (m_primaryDevice)
+            zwp_primary_selection_device_v1_destroy(m_primaryDevice);
+        if (m_primaryManager)
+            zwp_primary_selection_device_manager_v1_destroy(m_primaryManager);
+        if (m_device)
+            wl_data_device_release(m_device);
+        if (m_manager)
+            wl_data_device_manager_destroy(m_manager);
+        releaseInput();
+        if (m_seat)
+            wl_seat_destroy(m_seat);
+        if (m_registry)
+            wl_registry_destroy(m_registry);
+        if (m_queue)
+            wl_display_flush(m_display);
+        if (m_wrapper)
+            wl_proxy_wrapper_destroy(m_wrapper);
+        if (m_queue)
+            wl_event_queue_destroy(m_queue);
+        m_stopTransfers = true;
+        for (Transfer &t : m_transfers)
+            t.thread.join();
+        m_transfers.clear();
+    }
+
+    void releaseInput()
+    {
+        if (m_keyboard)
+            wl_keyboard_release(m_keyboard);
+        if (m_pointer)
+            wl_pointer_release(m_pointer);
+        if (m_touch)
+            wl_touch_release(m_touch);
+        m_keyboard = nullptr;
+        m_pointer = nullptr;
+        m_touch = nullptr;
+    }
+
+    // Sets `offer` as what `which` holds, with the latest input event's serial; the compositor's answer
+    // (the offer it then sends us, or a cancel) comes within one round trip.
+    void takeOwnership(Which which, Offer offer)
+    {
+        wl_display_dispatch_queue_pending(m_display, m_queue); // the serial of the event that led here
+        void *source = nullptr;
+        if (m_serial != 0 && (which == Which::Clipboard || m_primaryDevice)) {
+            if (which == Which::Clipboard) {
+                auto *s = wl_data_device_manager_create_data_source(m_manager);
+                wl_data_source_add_listener(s, &SourceListener, this);
+                for (const ServedType &type : Served)
+                    wl_data_source_offer(s, type.mime);
+                source = s;
+            } else {
+                auto *s = zwp_primary_selection_device_manager_v1_create_source(m_primaryManager);
+                zwp_primary_selection_source_v1_add_listener(s, &PrimarySourceListener, this);
+                for (const ServedType &type : Served)
+                    zwp_primary_selection_source_v1_offer(s, type.mime);
+                source = s;
+            }
+            std::lock_guard lock(m_mutex);
+            m_sources[source] = std::move(offer);
+            m_sourceWhich[source] = which;
+            m_owned[std::size_t(which)] = source;
+            m_expectOurs[std::size_t(which)] = true;
+        }
+        if (!source) {
+            std::lock_guard lock(m_mutex);
+            m_owned[std::size_t(which)] = nullptr;
+            return;
+        }
+        if (which == Which::Clipboard)
+            wl_data_device_set_selection(m_device, static_cast<wl_data_source *>(source), m_serial);
+        else
+            zwp_primary_selection_device_v1_set_selection(
+                m_primaryDevice, static_cast<zwp_primary_selection_source_v1 *>(source), m_serial);
+        wl_display_roundtrip_queue(m_display, m_queue);
+        std::lock_guard lock(m_mutex);
+        m_expectOurs[std::size_t(which)] = false;
+    }
+
+    void destroySource(void *source)
+    {
+        if (m_sourceWhich[source] == Which::Clipboard)
+            wl_data_source_destroy(static_cast<wl_data_source *>(source));
+        else
+            zwp_primary_selection_source_v1_destroy(static_cast<zwp_primary_selection_source_v1 *>(source));
+        m_sourceWhich.erase(source);
+    }
+
+    static void destroyIncoming(void *proxy, const Incoming &offer)
+    {
+        (void)offer;
+        wl_proxy_destroy(static_cast<wl_proxy *>(proxy));
+    }
+
+    // A source of ours is no longer what its selection holds.
+    void cancelled(void *source)
+    {
+        std::lock_guard lock(m_mutex);
+        for (void *&owned : m_owned)
+            if (owned == source)
+                owned = nullptr; // readers still going on keep what they read
+        m_sources.erase(source);
+        destroySource(source);
+    }
+
+    // Another program asks for what a source of ours serves, through `fd`.
+    void send(void *source, const char *mime, int fd)
+    {
+        Offer offer;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_sources.find(source);
+            if (found != m_sources.end())
+                offer = found->second;
+        }
+        const auto type = std::find_if(std::begin(Served), std::end(Served),
+                                       [&](const ServedType &t) { return std::strcmp(t.mime, mime) == 0; });
+        if (!offer.bytes || type == std::end(Served)) {
+            ::close(fd);
+            return;
+        }
+        OutgoingText text(offer.bytes, offer.from, offer.to, type->form);
+        if (!text.possible()) { // a character that Latin-1 lacks: the reader asks for UTF-8 instead
+            ::close(fd);
+            return;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_transfers.push_back({std::thread([this, fd, text = std::move(text), done]() mutable {
+                                   PipeTransfer::send(fd, std::move(text), m_idleLimit.load(),
+                                                      m_stopTransfers);
+                                   *done = true;
+                               }),
+                               done});
+    }
+
+    void forgetFinishedTransfers()
+    {
+        for (auto it = m_transfers.begin(); it != m_transfers.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = m_transfers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // An offer listed by a data device: its types follow, then the event that says what it is for.
+    void offered(void *proxy)
+    {
+        std::lock_guard lock(m_mutex);
+        m_incoming[proxy] = Incoming{proxy, {}, false};
+    }
+    void typeOffered(void *proxy, const char *mime)
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_incoming.find(proxy); found != m_incoming.end())
+            found->second.types.emplace_back(mime);
+    }
+    void selection(Which which, void *proxy)
+    {
+        std::lock_guard lock(m_mutex);
+        void *&held = m_selection[std::size_t(which)];
+        if (held && held != proxy) {
+            if (const auto found = m_incoming.find(held); found != m_incoming.end()) {
+                destroyIncoming(held, found->second);
+                m_incoming.erase(found);
+            }
+        }
+        held = proxy;
+        if (proxy && m_expectOurs[std::size_t(which)])
+            if (const auto found = m_incoming.find(proxy); found != m_incoming.end())
+                found->second.ours = true;
+        m_expectOurs[std::size_t(which)] = false;
+    }
+    // Drags over our window are Qt's to take: our copy of their offer is only let go of. One that was
+    // dropped is kept until the next drag, since letting it go at once could end the drag for Qt too.
+    void dragEntered(void *proxy)
+    {
+        std::lock_guard lock(m_mutex);
+        forgetDrag(m_dropped);
+        forgetDrag(m_dragged);
+        m_dragged = proxy;
+    }
+    void dragLeft()
+    {
+        std::lock_guard lock(m_mutex);
+        forgetDrag(m_dragged);
+    }
+    void dropped()
+    {
+        std::lock_guard lock(m_mutex);
+        forgetDrag(m_dropped);
+        m_dropped = m_dragged;
+        m_dragged = nullptr;
+    }
+    void forgetDrag(void *&proxy)
+    {
+        if (!proxy)
+            return;
+        if (const auto found = m_incoming.find(proxy); found != m_incoming.end()) {
+            destroyIncoming(proxy, found->second);
+            m_incoming.erase(found);
+        }
+        proxy = nullptr;
+    }
+
+    void inputSerial(std::uint32_t serial) { m_serial = serial; }
+
+    void global(wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t version)
+    {
+        if (!m_seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
+            m_seat = static_cast<wl_seat *>(
+                wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5)));
+            wl_seat_add_listener(m_seat, &SeatListener, this);
+        } else if (!m_manager && std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
+            m_manager = static_cast<wl_data_device_manager *>(wl_registry_bind(
+                registry, name, &wl_data_device_manager_interface, std::min<std::uint32_t>(version, 3)));
+        } else if (!m_primaryManager &&
+                   std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0) {
+            m_primaryManager = static_cast<zwp_primary_selection_device_manager_v1 *>(
+                wl_registry_bind(registry, name, &zwp_primary_selection_device_manager_v1_interface, 1));
+        }
+    }
+
+    void capabilities(std::uint32_t caps)
+    {
+        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !m_keyboard) {
+            m_keyboard = wl_seat_get_keyboard(m_seat);
+            wl_keyboard_add_listener(m_keyboard, &KeyboardListener, this);
+        }
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !m_pointer) {
+            m_pointer = wl_seat_get_pointer(m_seat);
+            wl_pointer_add_listener(m_pointer, &PointerListener, this);
+        }
+        if ((caps & WL_SEAT_CAPABILITY_TOUCH) && !m_touch) {
+            m_touch = wl_seat_get_touch(m_seat);
+            wl_touch_add_listener(m_touch, &TouchListener, this);
+        }
+    }
+
+    static Connection *self(void *data) { return static_cast<Connection *>(data); }
+
+    // The listeners, on the thread. Every event of the versions we bind has one; most are of no interest.
+    static const wl_registry_listener RegistryListener;
+    static const wl_seat_listener SeatListener;
+    static const wl_keyboard_listener KeyboardListener;
+    static const wl_pointer_listener PointerListener;
+    static const wl_touch_listener TouchListener;
+    static const wl_data_offer_listener OfferListener;
+    static const wl_data_device_listener DeviceListener;
+    static const wl_data_source_listener SourceListener;
+    static const zwp_primary_selection_offer_v1_listener PrimaryOfferListener;
+    static const zwp_primary_selection_device_v1_listener PrimaryDeviceListener;
+    static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
+
+    wl_display *m_display;
+    wl_event_queue *m_queue = nullptr;
+    wl_display *m_wrapper = nullptr; // the display, with our queue for what it makes
+    wl_registry *m_registry = nullptr;
+    wl_seat *m_seat = nullptr;
+    wl_keyboard *m_keyboard = nullptr;
+    wl_pointer *m_pointer = nullptr;
+    wl_touch *m_touch = nullptr;
+    wl_data_device_manager *m_manager = nullptr;
+    wl_data_device *m_device = nullptr;
+    zwp_primary_selection_device_manager_v1 *m_primaryManager = nullptr;
+    zwp_primary_selection_device_v1 *m_primaryDevice = nullptr;
+    std::uint32_t m_serial = 0; // of the latest input event; the thread's own
+    void *m_dragged = nullptr, *m_dropped = nullptr;
+    int m_wake = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_working{false};
+
+    std::mutex m_mutex; // guards what follows, which the program's thread also touches
+    std::condition_variable m_changed;
+    std::optional<bool> m_ready;
+    bool m_quit = false;
+    std::size_t m_requested = 0, m_applied = 0; // ownerships asked for and made
+    std::vector<std::pair<Which, Offer>> m_pending;
+    std::map<void *, Offer> m_sources;     // our sources that the compositor has not cancelled
+    std::map<void *, Which> m_sourceWhich; // and which selection each is for
+    std::array<void *, 2> m_owned{};       // the source each selection holds, when ours
+    std::array<bool, 2> m_expectOurs{};    // the next offer of the selection is our own
+    std::map<void *, Incoming> m_incoming; // offers made to us and not yet let go of
+    std::array<void *, 2> m_selection{};   // the offer each selection holds
+
+    struct Transfer
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Transfer> m_transfers; // the thread's own
+    std::atomic<bool> m_stopTransfers{false};
+    std::atomic<std::chrono::milliseconds> m_idleLimit{30s};
+};
+
+const wl_registry_listener Connection::RegistryListener = {
+    [](void *data, wl_registry *r, std::uint32_t name, const char *interface, std::uint32_t version) {
+        self(data)->global(r, name, interface, version);
+    },
+    [](void *, wl_registry *, std::uint32_t) {},
+};
+
+const wl_seat_listener Connection::SeatListener = {
+    [](void *data, wl_seat *, std::uint32_t caps) { self(data)->capabilities(caps); },
+    [](void *, wl_seat *, const char *) {},
+};
+
+const wl_keyboard_listener Connection::KeyboardListener = {
+    [](void *, wl_keyboard *, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
+    [](void *data, wl_keyboard *, std::uint32_t serial, wl_surface *, wl_array *) {
+        self(data)->inputSerial(serial);
+    },
+    [](void *, wl_keyboard *, std::uint32_t, wl_surface *) {},
+    [](void *data, wl_keyboard *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t) {
+        self(data)->inputSerial(serial);
+    },
+    [](void *, wl_keyboard *, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    [](void *, wl_keyboard *, std::int32_t, std::int32_t) {},
+};
+
+const wl_pointer_listener Connection::PointerListener = {
+    [](void *data, wl_pointer *, std::uint32_t serial, wl_surface *, wl_fixed_t, wl_fixed_t) {
+        self(data)->inputSerial(serial);
+    },
+    [](void *, wl_pointer *, std::uint32_t, wl_surface *) {},
+    [](void *, wl_pointer *, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *data, wl_pointer *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t) {
+        self(data)->inputSerial(serial);
+    },
+    [](void *, wl_pointer *, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    [](void *, wl_pointer *) {},
+    [](void *, wl_pointer *, std::uint32_t) {},
+    [](void *, wl_pointer *, std::uint32_t, std::uint32_t) {},
+    [](void *, wl_pointer *, std::uint32_t, std::int32_t) {},
+    nullptr, // axis_value120: not in the version we bind
+};
+
+const wl_touch_listener Connection::TouchListener = {
+    [](void *data, wl_touch *, std::uint32_t serial, std::uint32_t, wl_surface *, std::int32_t, wl_fixed_t,
+       wl_fixed_t) { self(data)->inputSerial(serial); },
+    [](void *, wl_touch *, std::uint32_t, std::uint32_t, std::int32_t) {},
+    [](void *, wl_touch *, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *, wl_touch *) {},
+    [](void *, wl_touch *) {},
+    nullptr, // shape and orientation: not in the version we bind
+    nullptr,
+};
+
+const wl_data_offer_listener Connection::OfferListener = {
+    [](void *data, wl_data_offer *offer, const char *mime) { self(data)->typeOffered(offer, mime); },
+    [](void *, wl_data_offer *, std::uint32_t) {},
+    [](void *, wl_data_offer *, std::uint32_t) {},
+};
+
+const wl_data_device_listener Connection::DeviceListener = {
+    [](void *data, wl_data_device *, wl_data_offer *offer) {
+        wl_data_offer_add_listener(offer, &OfferListener, data);
+        self(data)->offered(offer);
+    },
+    [](void *data, wl_data_device *, std::uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t,
+       wl_data_offer *offer) { self(data)->dragEntered(offer); },
+    [](void *data, wl_data_device *) { self(data)->dragLeft(); },
+    [](void *, wl_data_device *, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *data, wl_data_device *) { self(data)->dropped(); },
+    [](void *data, wl_data_device *, wl_data_offer *offer) {
+        self(data)->selection(Which::Clipboard, offer);
+    },
+};
+
+const wl_data_source_listener Connection::SourceListener = {
+    [](void *, wl_data_source *, const char *) {},
+    [](void *data, wl_data_source *source, const char *mime, std::int32_t fd) {
+        self(data)->send(source, mime, fd);
+    },
+    [](void *data, wl_data_source *source) { self(data)->cancelled(source); },
+    [](void *, wl_data_source *) {},
+    [](void *, wl_data_source *) {},
+    [](void *, wl_data_source *, std::uint32_t) {},
+};
+
+const zwp_primary_selection_offer_v1_listener Connection::PrimaryOfferListener = {
+    [](void *data, zwp_primary_selection_offer_v1 *offer, const char *mime) {
+        self(data)->typeOffered(offer, mime);
+    },
+};
+
+const zwp_primary_selection_device_v1_listener Connection::PrimaryDeviceListener = {
+    [](void *data, zwp_primary_selection_device_v1 *, zwp_primary_selection_offer_v1 *offer) {
+        zwp_primary_selection_offer_v1_add_listener(offer, &PrimaryOfferListener, data);
+        self(data)->offered(offer);
+    },
+    [](void *data, zwp_primary_selection_device_v1 *, zwp_primary_selection_offer_v1 *offer) {
+        self(data)->selection(Which::Primary, offer);
+    },
+};
+
+const zwp_primary_selection_source_v1_listener Connection::PrimarySourceListener = {
+    [](void *data, zwp_primary_selection_source_v1 *source, const char *mime, std::int32_t fd) {
+        self(data)->send(source, mime, fd);
+    },
+    [](void *data, zwp_primary_selection_source_v1 *source) { self(data)->cancelled(source); },
+};
+
+std::mutex instanceMutex;
+std::unique_ptr<Connection> instance;
+std::optional<bool> started;
+
+Connection *connection()
+{
+    std::lock_guard lock(instanceMutex);
+    return instance && instance->working() ? instance.get() : nullptr;
+}
+
+} // namespace
+
+bool start(wl_display *display)
+{
+    std::lock_guard lock(instanceMutex);
+    if (started)
+        return *started;
+    if (!display)
+        return *(started = false);
+    instance = std::make_unique<Connection>(display);
+    started = instance->start();
+    if (!*started)
+        instance.reset();
+    return *started;
+}
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+void stop()
+{
+    std::lock_guard lock(instanceMutex);
+    instance.reset();
+}
+
+bool own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to)
+{
+    Connection *c = connection();
+    return c && c->own(which, Offer{std::move(bytes), from, to});
+}
+
+bool hasText(Which which)
+{
+    Connection *c = connection();
+    return c && c->hasText(which);
+}
+
+std::unique_ptr<BackgroundRead> startReading(Which which)
+{
+    Connection *c = connection();
+    return c ? c->startReading(which) : nullptr;
+}
+
+void setIdleLimit(std::chrono::milliseconds limit)
+{
+    if (Connection *c = connection())
+        c->setIdleLimit(limit);
+}
+
+} // namespace WaylandSelection
