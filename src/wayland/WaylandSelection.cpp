@@ -241,6 +241,12 @@ private:
                     lock.lock();
                     m_applied = upTo;
                     m_changed.notify_all();
+                    lock.unlock();
+                    // The compositor's answer (the offer of our own source, or a cancel), which the
+                    // program does not wait for.
+                    wl_display_roundtrip_queue(m_display, m_queue);
+                    lock.lock();
+                    m_expectOurs = {};
                 }
             }
             forgetFinishedTransfers();
@@ -352,9 +358,7 @@ private:
         else
             zwp_primary_selection_device_v1_set_selection(
                 m_primaryDevice, static_cast<zwp_primary_selection_source_v1 *>(source), m_serial);
-        wl_display_roundtrip_queue(m_display, m_queue);
-        std::lock_guard lock(m_mutex);
-        m_expectOurs[std::size_t(which)] = false;
+        wl_display_flush(m_display);
     }
 
     void destroySource(void *source)
@@ -400,14 +404,13 @@ private:
             return;
         }
         OutgoingText text(offer.bytes, offer.from, offer.to, type->form);
-        if (!text.possible()) { // a character that Latin-1 lacks: the reader asks for UTF-8 instead
-            ::close(fd);
-            return;
-        }
         auto done = std::make_shared<std::atomic<bool>>(false);
         m_transfers.push_back({std::thread([this, fd, text = std::move(text), done]() mutable {
-                                   PipeTransfer::send(fd, std::move(text), m_idleLimit.load(),
-                                                      m_stopTransfers);
+                                   if (text.possible())
+                                       PipeTransfer::send(fd, std::move(text), m_idleLimit.load(),
+                                                          m_stopTransfers);
+                                   else // a character Latin-1 lacks: the reader asks for UTF-8 instead
+                                       ::close(fd);
                                    *done = true;
                                }),
                                done});

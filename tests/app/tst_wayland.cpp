@@ -1,0 +1,415 @@
+// The clipboard on Wayland, in a real compositor (sway, headless) with the real window: keys come from the
+// compositor (wtype), another program copies and reads with wl-clipboard, and the window's event loop is
+// watched the whole time, so a transfer that holds it up fails the test.
+#include "ByteMemo.h"
+#include "FakeDialogs.h"
+#include "ProgramFolder.h"
+#include "Utf8Bytes.h"
+#include "WaylandSelection.h"
+#include "WindowTest.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+// Real keys through the compositor, as a person types them: "ctrl+a", "Escape", or text.
+bool press(const QString &keys)
+{
+    QStringList args;
+    const QStringList parts = keys.split(QLatin1Char('+'));
+    for (qsizetype k = 0; k + 1 < parts.size(); ++k)
+        args << "-M" << parts[k];
+    args << "-k" << parts.last();
+    for (qsizetype k = parts.size() - 2; k >= 0; --k)
+        args << "-m" << parts[k];
+    return QProcess::execute(QStringLiteral("wtype"), args) == 0;
+}
+
+// Text with every kind of byte the areas hold: CR LF, a lone CR and LF, a tab, the characters 128-255.
+ByteString mixedBytes()
+{
+    ByteString bytes = "line one\r\nlone\rcr and lone\nlf\ttab ";
+    for (int b = 0xA0; b < 0x100; ++b)
+        bytes += char(b);
+    return bytes;
+}
+
+// Plain text of `size` bytes in lines of 80.
+ByteString largeText(std::size_t size)
+{
+    ByteString text;
+    text.reserve(size);
+    for (std::size_t k = 0; text.size() < size; ++k)
+        text += (k % 81 == 80) ? '\n' : char('a' + k % 26);
+    text.resize(size);
+    return text;
+}
+
+// Another program's commands, started by a shell that was started while this process was small: forking
+// this process once it holds hundreds of megabytes takes longer than the stalls the tests look for.
+class Outside
+{
+public:
+    bool start(const QString &folder)
+    {
+        m_folder = folder;
+        m_shell.start("sh", {"-s"});
+        return m_shell.waitForStarted();
+    }
+    ~Outside()
+    {
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished();
+    }
+    // Runs `command` to its end, the event loop going on meanwhile; what it printed, or null when it did not
+    // end within `timeoutMs`.
+    QByteArray run(const QString &command, int timeoutMs = 60000)
+    {
+        const int n = ++m_count;
+        const QString out = QString("%1/out.%2").arg(m_folder).arg(n), done = out + ".done";
+        m_shell.write(QString("(%1) > %2 2>/dev/null; touch %3\n").arg(command, out, done).toUtf8());
+        if (!QTest::qWaitFor([&] { return QFile::exists(done); }, timeoutMs))
+            return {};
+        QFile file(out);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Starts `command` in the background; its output goes to the file it returns.
+    QString startInBackground(const QString &command)
+    {
+        const QString out = QString("%1/out.%2").arg(m_folder).arg(++m_count);
+        m_shell.write(QString("(%1) > %2 2>/dev/null &\n").arg(command, out).toUtf8());
+        return out;
+    }
+    void stopAll() { run("pkill -P $$ -f 'wl-paste' || true"); }
+
+private:
+    QProcess m_shell;
+    QString m_folder;
+    int m_count = 0;
+};
+
+// The longest the window's event loop may stall while a transfer goes on. The address sanitizer slows Qt's
+// own event handling about threefold, so the sanitized build is allowed more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 MaxStallMs = 250;
+#else
+constexpr qint64 MaxStallMs = 100;
+#endif
+
+} // namespace
+
+class TestWayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        QVERIFY(dir.isValid());
+        ProgramFolder::setOverride(dir.path());
+        dialogs = std::make_unique<FakeDialogs>();
+        QVERIFY(openWindow(w));
+        QVERIFY(WaylandSelection::available());
+        QVERIFY(outside.start(dir.path()));
+        // Qt loads the cursor theme when a busy pointer first shows: once per program, not the clipboard's.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        QCoreApplication::processEvents();
+        QGuiApplication::restoreOverrideCursor();
+        connect(&tick, &QTimer::timeout, this, [this] {
+            const qint64 gap = sinceTick.restart();
+            // A paste's bytes are taken into the area once they have all come: that is the area's own cost,
+            // which the benchmarks measure, not the transfer's.
+            if (!onlyWhilePasting || w->inputArea->isPasting())
+                longestStall = std::max(longestStall, gap);
+        });
+        tick.start(5);
+    }
+    void cleanupTestCase()
+    {
+        QVERIFY(closeWindow(w, dialogs));
+        ProgramFolder::setOverride({});
+    }
+    void init()
+    {
+        dialogs->messages.clear();
+        w->inputArea->setText("kept");
+        restartWatch();
+    }
+    void cleanup()
+    {
+        for (auto &p : programs) {
+            ::kill(pid_t(p->processId()), SIGCONT);
+            p->kill();
+            p->waitForFinished();
+        }
+        programs.clear();
+        WaylandSelection::setIdleLimit(std::chrono::seconds(30));
+        outside.run("pkill -f 'wl-paste -n --watch' || true");
+    }
+
+    // Select all and Ctrl+C in the output area, then another program reads each type: exactly the bytes,
+    // each CR LF a "\n" in text, the bytes themselves in our own type; the window never waits meanwhile.
+    void copyGivesEveryTypeExactly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("short text") << QByteArray("Hi there");
+        QTest::newRow("line breaks, control bytes and 160-255") << QByteArray::fromStdString(mixedBytes());
+        QTest::newRow("20 MiB") << QByteArray::fromStdString(largeText(20 << 20));
+    }
+    void copyGivesEveryTypeExactly()
+    {
+        QFETCH(QByteArray, bytes);
+        const ByteString raw = bytes.toStdString();
+        copyFromOutput(raw);
+        const QByteArray utf8 = QByteArray::fromStdString(Utf8Bytes::fromBytes(raw));
+        restartWatch();
+        for (const char *type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"})
+            QCOMPARE(readDigest(type), digest(utf8));
+        QCOMPARE(readDigest("application/x-zerone-bytes"), digest(bytes));
+        checkStall();
+    }
+
+    // Latin-1 (STRING) is given when every character fits it, and refused (nothing) otherwise.
+    void latin1IsGivenWhenItFits()
+    {
+        copyFromOutput("caf\xE9");
+        QCOMPARE(readClipboard({"-t", "STRING"}), QByteArray("caf\xE9"));
+        copyFromOutput("\x80 euro");
+        QCOMPARE(readClipboard({"-t", "STRING"}), QByteArray());
+    }
+
+    // Selecting with the keys offers the selection to a middle click elsewhere.
+    void aSelectionGoesToThePrimarySelection()
+    {
+        w->outputArea->setText("primary bytes");
+        w->outputArea->setFocus();
+        QVERIFY(press("ctrl+a"));
+        QTRY_COMPARE(readClipboard({"-p"}), QByteArray("primary bytes"));
+    }
+
+    // Another program's copy, pasted with Ctrl+V: its line breaks become CR LF, its characters the code
+    // page's bytes; the paste comes in the background.
+    void pasteTakesAnotherProgramsText_data()
+    {
+        QTest::addColumn<QByteArray>("copied");
+        QTest::addColumn<QByteArray>("pasted");
+        QTest::newRow("short text") << QByteArray("from outside") << QByteArray("from outside");
+        QTest::newRow("LF and CR LF become CR LF, a lone CR stays")
+            << QByteArray("a\nb\r\nc\rd") << QByteArray("a\r\nb\r\nc\rd");
+        QTest::newRow("characters of the code page, and one it lacks")
+            << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xE2\x98\x83") << QByteArray("caf\xE9 \x80 ?");
+        const ByteString large = largeText(20 << 20);
+        QByteArray expected = QByteArray::fromStdString(large);
+        expected.replace("\n", "\r\n");
+        QTest::newRow("20 MiB") << QByteArray::fromStdString(large) << expected;
+    }
+    void pasteTakesAnotherProgramsText()
+    {
+        QFETCH(QByteArray, copied);
+        QFETCH(QByteArray, pasted);
+        QVERIFY(startOwner(copied));
+        w->inputArea->clear();
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        restartWatch(); // typing with wtype holds this process up, not the window's work
+        onlyWhilePasting = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 20000);
+        QTest::qWait(20);
+        onlyWhilePasting = false;
+        const qint64 stall = longestStall;
+        QCOMPARE(QByteArray::fromStdString(w->inputArea->text()), pasted);
+        checkStall(stall);
+    }
+
+    // An owner that stops answering: the wait shows, the window goes on, and after 4 s without a byte the
+    // user is told; the area keeps its text.
+    void aStoppedOwnerEndsWithAMessage()
+    {
+        QVERIFY(startOwner("silent"));
+        ::kill(pid_t(programs.back()->processId()), SIGSTOP);
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        restartWatch();
+        QTRY_VERIFY(w->inputArea->isPasting());
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000); // the wait shows
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
+        QCOMPARE(dialogs->messages, QStringList{ByteMemo::ownerSilentMessage()});
+        QCOMPARE(w->inputArea->text(), "kept");
+        QVERIFY(!QGuiApplication::overrideCursor());
+        checkStall();
+    }
+
+    // Escape ends the wait at once; the answer that comes later changes nothing.
+    void escapeStopsTheWaitAndALateAnswerChangesNothing()
+    {
+        QVERIFY(startOwner("late"));
+        ::kill(pid_t(programs.back()->processId()), SIGSTOP);
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        QTRY_VERIFY(w->inputArea->isPasting());
+        QVERIFY(press("Escape"));
+        QTRY_VERIFY(!w->inputArea->isPasting());
+        ::kill(pid_t(programs.back()->processId()), SIGCONT);
+        QTest::qWait(500);
+        QCOMPARE(w->inputArea->text(), "kept");
+        QCOMPARE(dialogs->messages, QStringList{});
+    }
+
+    // An owner that dies while it sends: what came is pasted, the window goes on.
+    void anOwnerThatDiesMidTransferEndsThePaste()
+    {
+        const ByteString large = largeText(20 << 20);
+        QVERIFY(startOwner(QByteArray::fromStdString(large)));
+        w->inputArea->clear();
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        QTRY_VERIFY(w->inputArea->isPasting());
+        ::kill(pid_t(programs.back()->processId()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
+        QVERIFY(w->inputArea->byteCount() <= large.size() + large.size() / 80);
+        QVERIFY(press("x")); // the window still answers
+        QTRY_VERIFY(w->inputArea->text().ends_with('x'));
+    }
+
+    // A reader that stops reading costs the window nothing, and is given up on after the idle limit; one
+    // that goes away ends only its own transfer.
+    void aStalledReaderIsGivenUpOn()
+    {
+        const ByteString large = largeText(8 << 20);
+        copyFromOutput(large);
+        WaylandSelection::setIdleLimit(std::chrono::milliseconds(1000));
+        restartWatch();
+        // The reader's reader sleeps 4 s before it reads: by then we have given up, so it gets less.
+        const qulonglong got = outside.run("wl-paste -n | (sleep 4; wc -c)").trimmed().toULongLong();
+        QVERIFY2(got < large.size() - large.size() / 80, qPrintable(QString("read %1").arg(got)));
+        // One that goes away at once (head takes a little and ends).
+        QCOMPARE(outside.run("wl-paste -n | head -c 10"), QByteArray::fromStdString(large.substr(0, 10)));
+        checkStall();
+        // Still the owner, and whole for the next reader.
+        WaylandSelection::setIdleLimit(std::chrono::seconds(30));
+        QCOMPARE(readClipboard({"-t", "text/plain"}).size(), qsizetype(Utf8Bytes::fromBytes(large).size()));
+    }
+
+    // Convert's digits of 50 MB of text (400 MB), copied while a history tool reads every copy: the window
+    // never waits, and another program reads them all.
+    void fourHundredMegabytesOfDigitsWithAHistoryTool()
+    {
+        w->inputArea->setText(largeText(50'000'000));
+        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QCOMPARE(w->outputArea->byteCount(), std::size_t(400'000'000));
+        const QString history = outside.startInBackground("wl-paste -n --watch wc -c");
+        w->outputArea->setFocus();
+        QVERIFY(press("ctrl+a"));
+        QVERIFY(press("ctrl+c"));
+        restartWatch();
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(history).contains("400000000"), 60000);
+        QCOMPARE(outside.run("wl-paste -n -t text/plain | wc -c").trimmed(), QByteArray("400000000"));
+        qInfo("the event loop's longest stall: %lld ms", longestStall);
+        checkStall();
+        w->inputArea->clear();
+        w->outputArea->clear();
+    }
+
+private:
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void checkStall(qint64 stall = -1)
+    {
+        if (stall < 0)
+            stall = longestStall;
+        QVERIFY2(stall <= MaxStallMs, qPrintable(QString("the window stalled %1 ms").arg(stall)));
+    }
+
+    void restartWatch()
+    {
+        QCoreApplication::processEvents();
+        sinceTick.start();
+        longestStall = 0;
+    }
+
+    // Puts `bytes` into the output area and copies them there with the keys.
+    void copyFromOutput(const ByteString &bytes)
+    {
+        QCOMPARE(QProcess::execute("wl-copy", {"-c"}), 0);
+        QTRY_VERIFY(!hasTypes());
+        w->outputArea->setText(bytes);
+        w->outputArea->setFocus();
+        QVERIFY(press("ctrl+a"));
+        QVERIFY(press("ctrl+c"));
+        QTRY_VERIFY(hasTypes());
+    }
+
+    bool hasTypes()
+    {
+        QProcess list;
+        list.start("wl-paste", {"-l"});
+        return list.waitForFinished() && list.readAllStandardOutput().contains("application/x-zerone-bytes");
+    }
+
+    static QByteArray digest(const QByteArray &bytes)
+    {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    }
+
+    // The digest of what another program reads from the clipboard as `type`, taken outside this process so
+    // that the window's event loop has nothing to do with the reading.
+    QByteArray readDigest(const char *type)
+    {
+        return outside.run(QString("wl-paste -n -t '%1' | sha256sum").arg(type)).left(64);
+    }
+
+    // What another program reads from the clipboard, the event loop running meanwhile.
+    QByteArray readClipboard(const QStringList &args) { return outside.run("wl-paste -n " + args.join(' ')); }
+
+    // wl-copy in the foreground owns the clipboard with `bytes`, until another owner takes over.
+    bool startOwner(const QByteArray &bytes)
+    {
+        QFile file(dir.filePath("copied"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        auto owner = std::make_unique<QProcess>();
+        owner->setStandardInputFile(file.fileName());
+        owner->start("wl-copy", {"-f", "-t", "text/plain;charset=utf-8"});
+        if (!owner->waitForStarted())
+            return false;
+        programs.push_back(std::move(owner));
+        return QTest::qWaitFor(
+            [&] {
+                QProcess list;
+                list.start("wl-paste", {"-l"});
+                return list.waitForFinished() && list.readAllStandardOutput().contains("text/plain") &&
+                       !hasTypes();
+            },
+            20000);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<MainWindow> w;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    Outside outside;
+    QTimer tick;
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    bool onlyWhilePasting = false;
+};
+
+ZERONE_TEST_MAIN(TestWayland)
+#include "tst_wayland.moc"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a command under a private sway compositor (headless) that ends with it.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/wayland.sh"
+log=$(mktemp)
+sway=
+keyboard=
+trap 'stop_sway; rm -f "$log"' EXIT
+start_sway "$log" || { cat "$log"; echo "FAIL: sway did not start" >&2; exit 1; }
+status=0
+"$@" || status=$?
+[[ $status -eq 0 ]] || { echo "-- the compositor's log:"; tail -30 "$log"; }
+exit $status
