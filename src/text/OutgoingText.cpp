@@ -43,8 +43,9 @@ std::string_view OutgoingText::next(std::size_t max)
         m_pos += count;
         return piece;
     }
-    // A CR at the piece's end may start a line break: it goes with the LF after it.
-    if (m_pos + count < m_to && m_source->at(m_pos + count - 1) == '\r')
+    // A CR at the piece's end may start a line break: it goes with what follows it, up to a byte that is
+    // not a CR.
+    while (m_pos + count < m_to && m_source->at(m_pos + count - 1) == '\r')
         ++count;
     const std::string_view bytes = sourcePiece(m_pos, count);
     m_pos += count;

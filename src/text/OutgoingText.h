@@ -21,7 +21,7 @@ public:
     // Whether the text can be given in its form: Latin-1 lacks most characters of most code pages (then
     // the reader should ask for UTF-8). Reads the bytes once, in pieces, for Latin-1 only.
     bool possible() const;
-    // The next piece, made from at most `max` bytes of the source (one more when a CR LF would be cut);
+    // The next piece, made from at most `max` bytes of the source (more when a CR LF would be cut);
     // empty once everything was given. The view holds until the next call.
     std::string_view next(std::size_t max);
     // Whether everything was given.

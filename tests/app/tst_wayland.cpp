@@ -199,6 +199,16 @@ private slots:
         QTRY_COMPARE(readClipboard({"-p"}), QByteArray("primary bytes"));
     }
 
+    // From one area to the other through the clipboard, every byte as it was (a lone LF, 128-255).
+    void ourOwnCopyPastesExactly()
+    {
+        copyFromOutput(mixedBytes());
+        w->inputArea->clear();
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        QTRY_COMPARE(w->inputArea->text(), mixedBytes());
+    }
+
     // Another program's copy, pasted with Ctrl+V: its line breaks become CR LF, its characters the code
     // page's bytes; the paste comes in the background.
     void pasteTakesAnotherProgramsText_data()
