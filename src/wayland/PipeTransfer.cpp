@@ -65,7 +65,12 @@ private:
 class Fd
 {
 public:
-    explicit Fd(int fd) : m_fd(fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+    explicit Fd(int fd) : m_fd(fd)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        // A larger pipe takes a piece in fewer turns of both sides; where the system refuses, it stays.
+        ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    }
     ~Fd() { ::close(m_fd); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
