@@ -2,6 +2,7 @@
 // compositor (wtype), another program copies and reads with wl-clipboard, and the window's event loop is
 // watched the whole time, so a transfer that holds it up fails the test.
 #include "ByteMemo.h"
+#include "CodePage.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
 #include "ProgramFolder.h"
@@ -186,6 +187,45 @@ private slots:
         const qint64 stall = longestStall;
         QCOMPARE(QByteArray::fromStdString(w->inputArea->text()), pasted);
         checkStall(stall);
+    }
+
+    // A GTK 3 program on the other side: what it copies is pasted, what Zerone copies it reads.
+    void aGtkProgramOnTheOtherSide()
+    {
+        QFile file(dir.filePath("gtk"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("from GTK caf\xC3\xA9\nline");
+        file.close();
+        const QString copied = outside.startInBackground(
+            QString("GDK_BACKEND=wayland /usr/bin/python3 %1/gtk_wayland.py copy %2")
+                .arg(SOURCE_DIR, file.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(copied).startsWith("copied"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as GTK hides its window
+        w->inputArea->clear();
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        QTRY_COMPARE(w->inputArea->text(), ByteString("from GTK caf\xE9\r\nline"));
+        outside.run("pkill -f 'gtk_wayland.py copy'; true");
+
+        copyFromOutput("to GTK caf\xE9\r\n\x80");
+        QCOMPARE(outside.run(
+                     QString("GDK_BACKEND=wayland /usr/bin/python3 %1/gtk_wayland.py read").arg(SOURCE_DIR)),
+                 QByteArray("to GTK caf\xC3\xA9\n\xE2\x82\xAC"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
+    }
+
+    // Under a Cyrillic locale the bytes are Windows-1251: Cyrillic goes out as Cyrillic and comes back.
+    void cyrillicBothWays()
+    {
+        if (CodePage::name(CodePage::selected()) != "Windows-1251")
+            QSKIP("runs under ru_RU (tst_wayland_ru)");
+        copyFromOutput("\xCF\xF0\xE8\xE2\xE5\xF2"); // Привет
+        QCOMPARE(readClipboard({"-t", "text/plain;charset=utf-8"}), QByteArray("Привет"));
+        QVERIFY(startOwner("Мир"));
+        w->inputArea->clear();
+        w->inputArea->setFocus();
+        QVERIFY(press("ctrl+v"));
+        QTRY_COMPARE(w->inputArea->text(), ByteString("\xCC\xE8\xF0"));
     }
 
     // An owner that stops answering: the wait shows, the window goes on, and after 4 s without a byte the
