@@ -46,8 +46,8 @@ ByteString largeText(std::size_t size)
 }
 
 // The longest the window's event loop may stall while a transfer goes on. The address sanitizer slows Qt's
-// own event handling about threefold, so the sanitized build is allowed more.
-#if defined(__SANITIZE_ADDRESS__)
+// own event handling about threefold (the thread sanitizer more), so the sanitized builds are allowed more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr qint64 MaxStallMs = 250;
 #else
 constexpr qint64 MaxStallMs = 100;
@@ -119,11 +119,13 @@ private slots:
         QFETCH(QByteArray, bytes);
         const ByteString raw = bytes.toStdString();
         copyFromOutput(raw);
-        const QByteArray utf8 = QByteArray::fromStdString(Utf8Bytes::fromBytes(raw));
+        // The expected digests first: hashing 20 MiB here would stall this event loop itself.
+        const QByteArray textDigest = digest(QByteArray::fromStdString(Utf8Bytes::fromBytes(raw)));
+        const QByteArray bytesDigest = digest(bytes);
         restartWatch();
         for (const char *type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"})
-            QCOMPARE(readDigest(type), digest(utf8));
-        QCOMPARE(readDigest("application/x-zerone-bytes"), digest(bytes));
+            QCOMPARE(readDigest(type), textDigest);
+        QCOMPARE(readDigest("application/x-zerone-bytes"), bytesDigest);
         checkStall();
     }
 
@@ -328,6 +330,7 @@ private:
     {
         if (stall < 0)
             stall = longestStall;
+        qInfo("the window's event loop stalled at most %lld ms", stall);
         QVERIFY2(stall <= MaxStallMs, qPrintable(QString("the window stalled %1 ms").arg(stall)));
     }
 
