@@ -78,7 +78,7 @@ convert_from_clipboard() {
     local mode=$1 text=$2
     # xclip stays behind to serve the text: it must not hold this function's output open.
     printf '%s' "$text" | xclip -selection clipboard -i > /dev/null 2>&1
-    sleep 0.3
+    for _ in $(seq 100); do [[ "$(clipboard)" == "$text" ]] && break; sleep 0.1; done
     click "${clear_btn[@]}"
     click "${paste_btn[@]}"
     if [[ $mode == binary ]]; then
@@ -192,10 +192,16 @@ click "${lang_chooser[@]}"
 xdotool key Escape
 sleep 0.2
 xdotool key H # the only language there
-sleep 2
-kill -0 "$app" 2> /dev/null || fail "the program ended on a 20 MB caption"
-title=$(xdotool getwindowname "$win")
-[[ "$title" == "$(head -c 4096 /dev/zero | tr '\0' 'T')" ]] || fail "title after a 20 MB caption: ${#title} characters"
+# Reading a 20 MB file takes a while under the sanitizers on a busy machine: wait for the title it gives.
+cut_title=$(head -c 4096 /dev/zero | tr '\0' 'T')
+title=
+for _ in $(seq 600); do
+    kill -0 "$app" 2> /dev/null || fail "the program ended on a 20 MB caption"
+    title=$(xdotool getwindowname "$win" 2> /dev/null || true)
+    [[ "$title" == "$cut_title" ]] && break
+    sleep 0.1
+done
+[[ "$title" == "$cut_title" ]] || fail "title 60 s after a 20 MB caption: ${#title} characters"
 convert_hi "after a 20 MB caption"
 click "${input_area[@]}"
 xdotool key alt+c
