@@ -115,11 +115,13 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
     Case{"Delete at the end does nothing", "ab", 2, 2, {"del"}, "ab", 2, 2},
     // Moves
     Case{"A caret put between CR and LF goes before the CR", "ab\r\ncd", 3, 3, {}, "ab\r\ncd", 2, 2},
+    Case{"A caret put past the end goes to the end", "ab", 9, 9, {}, "ab", 2, 2},
     Case{"Left steps over CR LF as one", "ab\r\ncd", 4, 4, {"left"}, "ab\r\ncd", 2, 2},
     Case{"Right never stops between CR and LF", "ab\r\ncd", 2, 2, {"right"}, "ab\r\ncd", 4, 4},
     Case{"Left with a selection goes to its start", "abcd", 3, 1, {"left"}, "abcd", 1, 1},
     Case{"Right with a selection goes to its end", "abcd", 1, 3, {"right"}, "abcd", 3, 3},
     Case{"Up after typing goes to the column typed to", "abcdef\r\nab", 10, 10, {"up", "down", "type:cdef", "up"}, "abcdef\r\nabcdef", 6, 6},
+    Case{"Redo after new text replays nothing of the text before", "ab", 2, 2, {"type:c", "undo", "text:xy", "redo"}, "xy", 0, 0},
     Case{"Down after new text goes from the new caret's column", "abcdef\r\nabcdef", 14, 14, {"up", "text:abcdef\r\nabcdef", "down"}, "abcdef\r\nabcdef", 8, 8},
     Case{"A double click on a word selects it", "ab cd", 0, 0, {"word:3"}, "ab cd", 5, 3},
     Case{"A double click just after a word selects it", "ab cd", 0, 0, {"word:2"}, "ab cd", 2, 0},
