@@ -214,32 +214,42 @@ std::size_t ByteEditor::rightTarget(bool word, bool extend) const
 
 // Runs of word bytes and of spaces are skipped with the text's searches, which pass over digits without
 // reading them.
-std::size_t ByteEditor::wordRight(std::size_t pos) const
+std::size_t ByteEditor::wordRight(std::size_t pos, std::size_t limit) const
 {
-    const std::size_t n = size();
-    if (pos >= n)
-        return n;
-    if (isBreakAt(pos))
+    if (pos >= limit)
+        return limit;
+    if (pos + 1 < limit && isBreakAt(pos))
         return pos + 2;
     if (isWordByte(at(pos)))
-        pos = m_text.find(pos, n, ByteClass::NotWord);
+        pos = m_text.find(pos, limit, ByteClass::NotWord);
     else if (at(pos) != ' ')
         ++pos;
-    return m_text.find(pos, n, ByteClass::NotSpace);
+    return m_text.find(pos, limit, ByteClass::NotSpace);
 }
 
-std::size_t ByteEditor::wordLeft(std::size_t pos) const
+std::size_t ByteEditor::wordLeft(std::size_t pos, std::size_t limit) const
 {
-    if (pos == 0)
-        return 0;
-    if (pos >= 2 && isBreakAt(pos - 2))
+    if (pos <= limit)
+        return limit;
+    if (pos >= limit + 2 && isBreakAt(pos - 2))
         return pos - 2;
-    pos = m_text.afterLast(0, pos, ByteClass::NotSpace);
-    if (pos > 0 && isWordByte(at(pos - 1)))
-        pos = m_text.afterLast(0, pos, ByteClass::NotWord);
-    else if (pos > 0 && !(pos >= 2 && isBreakAt(pos - 2)))
+    pos = m_text.afterLast(limit, pos, ByteClass::NotSpace);
+    if (pos > limit && isWordByte(at(pos - 1)))
+        pos = m_text.afterLast(limit, pos, ByteClass::NotWord);
+    else if (pos > limit && !(pos >= limit + 2 && isBreakAt(pos - 2)))
         --pos;
     return pos;
+}
+
+std::pair<std::size_t, std::size_t> ByteEditor::wordUnitAt(std::size_t pos, std::size_t from,
+                                                           std::size_t to) const
+{
+    to = std::min(to, size());
+    pos = std::clamp(pos, from, to > from ? to - 1 : from);
+    // The stop at or before `pos` is where a word move left from just after it lands; the unit runs to the
+    // next stop. The LF of a CR LF belongs to the unit of the CR.
+    const std::size_t start = wordLeft(std::min(pos + 1, to), from);
+    return {start, std::max(wordRight(start, to), std::min(pos + 1, to))};
 }
 
 std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const

@@ -94,8 +94,13 @@ public:
     std::size_t stepRight(std::size_t pos) const;
     // A word is a run of letters, digits and "_"; a line break and each other character are stops of their
     // own; spaces after a word belong to it.
-    std::size_t wordLeft(std::size_t pos) const;
-    std::size_t wordRight(std::size_t pos) const;
+    std::size_t wordLeft(std::size_t pos) const { return wordLeft(pos, 0); }
+    std::size_t wordRight(std::size_t pos) const { return wordRight(pos, size()); }
+    // The word unit that holds `pos` (< size()): from the stop at or before it to the next stop, so that the
+    // units tile the text and each ends where Ctrl+Right stops. Searched within [from, to) only, so that a
+    // query never scans megabytes: a unit longer than that window is cut at its edges.
+    std::pair<std::size_t, std::size_t> wordUnitAt(std::size_t pos, std::size_t from, std::size_t to) const;
+    // The word a double click at `pos` selects: the word bytes alone, or the one character there.
     std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
     // Where Left and Right lead from the caret: a selection collapses to its start or its end, unless Shift
     // extends it (`extend`) or the move goes by word; otherwise one step, or with `word` to the next stop.
@@ -131,6 +136,9 @@ public:
     LinesReplaced replaceLines(std::span<const LineReplacement> lines);
 
 private:
+    // The word moves, searching no further than `limit` (left: not before it; right: not past it).
+    std::size_t wordLeft(std::size_t pos, std::size_t limit) const;
+    std::size_t wordRight(std::size_t pos, std::size_t limit) const;
     struct Edit
     {
         std::size_t pos;

@@ -37,6 +37,12 @@ public:
     std::size_t byteCount() const { return m_editor.size(); }
     // Bytes [pos, pos + count) (fewer at the end), without storing bytes that are not stored yet.
     ByteString read(std::size_t pos, std::size_t count) const { return m_editor.read(pos, count); }
+    // The word unit that holds `pos` (a word with the spaces after it, a line break, or another character),
+    // searched within [from, to) only.
+    std::pair<std::size_t, std::size_t> wordUnitAt(std::size_t pos, std::size_t from, std::size_t to) const
+    {
+        return m_editor.wordUnitAt(pos, from, to);
+    }
     // The row that holds `pos`, from its start to the next row's start (its line break included).
     std::pair<std::size_t, std::size_t> rowAround(std::size_t pos) const
     {

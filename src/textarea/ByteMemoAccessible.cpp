@@ -119,29 +119,9 @@ std::pair<std::size_t, std::size_t> ByteMemoAccessible::unitAt(std::size_t pos,
     switch (boundary) {
     case QAccessible::CharBoundary:
         break;
-    case QAccessible::WordBoundary: {
-        const std::string window = memo()->read(windowFrom, windowTo - windowFrom);
-        const auto word = [&](std::size_t p) {
-            return CodePage::isWordByte(static_cast<unsigned char>(window[p - windowFrom]));
-        };
-        const auto space = [&](std::size_t p) { return window[p - windowFrom] == ' '; };
-        std::size_t from = pos;
-        while (from > windowFrom && space(from) && space(from - 1))
-            --from;
-        if (space(from) && from > windowFrom && word(from - 1))
-            --from; // spaces belong to the word before them
-        std::size_t to = from + 1;
-        if (word(from)) {
-            while (from > windowFrom && word(from - 1))
-                --from;
-            while (to < windowTo && word(to))
-                ++to;
-        }
-        while (to < windowTo && space(to))
-            ++to;
-        unit = {from, to};
+    case QAccessible::WordBoundary:
+        unit = memo()->wordUnitAt(pos, windowFrom, windowTo);
         break;
-    }
     case QAccessible::NoBoundary:
         unit = {0, size};
         break;

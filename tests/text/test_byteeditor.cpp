@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -523,3 +524,97 @@ INSTANTIATE_TEST_SUITE_P(
                      {"down", "down", "page:300", "up", "type:1", "page:-5000"}},
         LongLineCase{"everything selected and typed over", 150'000, {"all", "type:x", "undo"}, false}),
     CaseName());
+
+namespace {
+
+// The word units written straight from the rule: a CR LF is a unit; a run of word bytes takes the spaces
+// after it; so does any other single character; spaces with nothing before them are a unit of their own.
+std::vector<std::pair<std::size_t, std::size_t>> referenceUnits(const std::string &text)
+{
+    const auto word = [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> units;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        if (text.compare(i, 2, "\r\n") == 0) {
+            j = i + 2;
+        } else {
+            if (word(static_cast<unsigned char>(text[i])))
+                while (j < text.size() && word(static_cast<unsigned char>(text[j])))
+                    ++j;
+            else if (text[i] != ' ')
+                ++j;
+            while (j < text.size() && text[j] == ' ')
+                ++j;
+        }
+        units.emplace_back(i, j);
+        i = j;
+    }
+    return units;
+}
+
+struct UnitCase
+{
+    const char *name;
+    std::string text;
+    bool unstored = false;
+};
+
+class WordUnits : public testing::TestWithParam<UnitCase>
+{
+};
+
+} // namespace
+
+// For every offset: the unit holds it, is the rule's unit, and ends where Ctrl+Right from its start stops;
+// so the units tile the text and a screen reader reading by word hears each character once.
+TEST_P(WordUnits, TileTheTextAndEndWhereWordMovesStop)
+{
+    const UnitCase &c = GetParam();
+    ByteEditor e;
+    if (c.unstored)
+        e.setSource(std::make_shared<UnstoredBytes>(c.text));
+    else
+        e.setText(c.text);
+    const auto units = referenceUnits(c.text);
+    // Every offset of a short text; in a long one, a sample through it and its last few (each query there
+    // searches the whole word).
+    const std::size_t stride = c.text.size() > 4096 ? 997 : 1;
+    std::vector<std::size_t> offsets;
+    for (std::size_t pos = 0; pos + 4 < c.text.size(); pos += stride)
+        offsets.push_back(pos);
+    for (std::size_t pos = c.text.size() < 4 ? 0 : c.text.size() - 4; pos < c.text.size(); ++pos)
+        offsets.push_back(pos);
+    std::size_t k = 0;
+    for (const std::size_t pos : offsets) {
+        while (units[k].second <= pos)
+            ++k;
+        const auto unit = e.wordUnitAt(pos, 0, c.text.size());
+        ASSERT_EQ(unit, units[k]) << "at offset " << pos;
+        ASSERT_EQ(e.wordRight(unit.first), unit.second) << "at offset " << pos;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteEditor, WordUnits,
+    testing::Values(UnitCase{"punctuation and spaces before a line break", "ab,  cd\r\nef"},
+                    UnitCase{"a control byte between words", "ab\x01 cd \x02\x03x"},
+                    UnitCase{"a lone CR and a lone LF", "a\rb \nc\r"},
+                    UnitCase{"spaces at the start and after a line break", "  ab\r\n  cd  "},
+                    UnitCase{"letters of the code page", "caf\xE9, na\xEFve"},
+                    UnitCase{"unstored digits", "0100100001101001", true},
+                    UnitCase{"a word of 64 KiB", std::string(65536, 'w') + " x"}),
+    CaseName());
+
+// A query searches only its window: a unit longer than it is cut at the window's edges, and holds the offset.
+TEST(WordUnits, AreSearchedWithinTheirWindowOnly)
+{
+    ByteEditor e;
+    auto digits = std::make_shared<UnstoredBytes>(std::string(1 << 20, '1'), UnstoredBytes::Kind::Any);
+    e.setSource(digits);
+    digits->bytesRead = 0;
+    const auto unit = e.wordUnitAt(500000, 500000 - 100, 500000 + 100);
+    EXPECT_EQ(unit, std::make_pair(std::size_t(499900), std::size_t(500100)));
+    EXPECT_LE(digits->bytesRead, std::size_t(1000));
+}
