@@ -429,7 +429,8 @@ private slots:
         QTest::newRow("word at a space after it") << "at" << 3 << word << "0-4 ab  ";
         QTest::newRow("word before") << "before" << 4 << word << "0-4 ab  ";
         QTest::newRow("word after") << "after" << 1 << word << "4-6 cd";
-        QTest::newRow("a line break is no word") << "at" << 6 << word << "6-7 \r";
+        QTest::newRow("a line break is one unit, CR LF together") << "at" << 6 << word << "6-8 \r\n";
+        QTest::newRow("after a line break, the next word") << "after" << 6 << word << "8-10 ef";
         QTest::newRow("line at, with its break") << "at" << 2 << line << "0-8 ab  cd\r\n";
         QTest::newRow("line after") << "after" << 2 << line << "8-10 ef";
         QTest::newRow("line before") << "before" << 9 << line << "0-8 ab  cd\r\n";
