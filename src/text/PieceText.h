@@ -35,7 +35,9 @@ public:
     // What one search over a piece finds missing is remembered for the piece and the parts it is cut into,
     // so a later search skips it; a long stretch found without it at a piece's end or start becomes a piece
     // of its own. (Which bytes are word bytes depends on the character set, which is chosen once, before any
-    // text exists.)
+    // text exists.) So a search, although const, changes how the text is cut into pieces and what they are
+    // known to lack: never which bytes the text holds. That is safe because a PieceText belongs to one
+    // thread; a reader on another thread gets a copy of the pieces (the sources themselves never change).
     std::size_t find(std::size_t from, std::size_t to, ByteClass what) const override;
     std::size_t afterLast(std::size_t from, std::size_t to, ByteClass what) const override;
 

@@ -183,8 +183,8 @@ public:
 
     xcb_window_t window() const { return m_window; }
 
-    // Returns once the X server names us the owner (or a second has passed).
-    // Whether the server named us the owner of `which` for `offer`.
+    // Whether the X server named us the owner of `which` for `offer`: the thread takes it and answers
+    // within a second, or the answer is no.
     bool own(Which which, Offer offer)
     {
         const ByteSource *bytes = offer.bytes.get();
