@@ -4,6 +4,7 @@
 #include "ByteText.h"
 #include "Captions.h"
 #include "ProgramFolder.h"
+#include "RegularFile.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,11 +17,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <charconv>
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -124,33 +120,10 @@ std::optional<LanguageFile> openLanguageFile(const QString &name)
     const auto cannotOpen = [&] {
         return LanguageFileError(QStringLiteral("Cannot open file %1").arg(path).toStdString());
     };
-    QFile file(path);
-    QByteArray bytes;
-#ifdef Q_OS_WIN
-    // A folder on Windows holds no pipes or devices: a name that is not a file is refused.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readRegularFile(path);
+    if (!bytes)
         throw cannotOpen();
-    bytes = file.readAll();
-#else
-    // Only a regular file is read: a pipe would wait for a writer and a device could read without end.
-    // Opened without waiting, then checked for what it really is.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st
-    {
-    };
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        throw cannotOpen();
-    }
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        bytes = file.readAll();
-    else
-        ::close(fd);
-#endif
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        throw cannotOpen();
-    return LanguageFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), localeFold);
+    return LanguageFile(std::string_view(bytes->constData(), std::size_t(bytes->size())), localeFold);
 }
 
 void setStringProperty(QObject *component, const QString &property, const QString &value)
