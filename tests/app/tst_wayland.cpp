@@ -46,8 +46,8 @@ ByteString largeText(std::size_t size)
 }
 
 // The longest the window's event loop may stall while a transfer goes on. The address sanitizer slows Qt's
-// own event handling about threefold (the thread sanitizer more), so the sanitized builds are allowed more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// own event handling about threefold, so the sanitized build is allowed more.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 MaxStallMs = 250;
 #else
 constexpr qint64 MaxStallMs = 100;
