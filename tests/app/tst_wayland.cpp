@@ -280,6 +280,23 @@ private slots:
         QTRY_VERIFY(w->inputArea->text().ends_with('x'));
     }
 
+    // Each reader has a transfer of its own: while one stalls, another reads everything at once, and a new
+    // Copy meanwhile costs the window nothing.
+    void aReaderThatStallsHoldsUpNoOtherReader()
+    {
+        const ByteString large = largeText(8 << 20);
+        copyFromOutput(large);
+        const QString stalled = outside.startInBackground("wl-paste -n | (sleep 20; wc -c)");
+        QTest::qWait(300);
+        const QByteArray size = QByteArray::number(qulonglong(Utf8Bytes::fromBytes(large).size()));
+        QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
+        QVERIFY(press("ctrl+c"));
+        restartWatch();
+        QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
+        checkStall();
+        outside.run("pkill -f 'sleep 20'; true");
+    }
+
     // A reader that stops reading costs the window nothing, and is given up on after the idle limit; one
     // that goes away ends only its own transfer.
     void aStalledReaderIsGivenUpOn()
