@@ -1,5 +1,6 @@
 #include "WaylandSelection.h"
 
+#include "HandOver.h"
 #include "OutgoingText.h"
 #include "PipeTransfer.h"
 #include "Utf8Bytes.h"
@@ -111,12 +112,8 @@ public:
     bool own(Which which, Offer offer)
     {
         std::unique_lock lock(m_mutex);
-        m_pending.emplace_back(which, std::move(offer));
-        const std::size_t ticket = ++m_requested;
-        lock.unlock();
-        wake();
-        lock.lock();
-        return m_changed.wait_for(lock, 1s, [&] { return m_applied >= ticket; }) &&
+        return m_ownerships.ask(
+                   lock, {which, std::move(offer)}, [this] { wake(); }, 1s) &&
                m_owned[std::size_t(which)] != nullptr;
     }
 
@@ -231,16 +228,9 @@ private:
                 std::unique_lock lock(m_mutex);
                 if (m_quit)
                     return;
-                if (!m_pending.empty()) {
-                    std::vector<std::pair<Which, Offer>> pending;
-                    pending.swap(m_pending);
-                    const std::size_t upTo = m_requested;
-                    lock.unlock();
-                    for (auto &[which, offer] : pending)
-                        takeOwnership(which, std::move(offer));
-                    lock.lock();
-                    m_applied = upTo;
-                    m_changed.notify_all();
+                if (m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
+                        takeOwnership(request.first, std::move(request.second));
+                    })) {
                     lock.unlock();
                     // The compositor's answer (the offer of our own source, or a cancel), which the
                     // program does not wait for.
@@ -559,8 +549,7 @@ private:
     std::condition_variable m_changed;
     std::optional<bool> m_ready;
     bool m_quit = false;
-    std::size_t m_requested = 0, m_applied = 0; // ownerships asked for and made
-    std::vector<std::pair<Which, Offer>> m_pending;
+    HandOver<std::pair<Which, Offer>> m_ownerships;
     std::map<void *, Offer> m_sources;     // our sources that the compositor has not cancelled
     std::map<void *, Which> m_sourceWhich; // and which selection each is for
     std::array<void *, 2> m_owned{};       // the source each selection holds, when ours

@@ -1,5 +1,6 @@
 #include "X11Selection.h"
 
+#include "HandOver.h"
 #include "LargeBuffer.h"
 #include "Utf8Bytes.h"
 
@@ -189,12 +190,8 @@ public:
     {
         const ByteSource *bytes = offer.bytes.get();
         std::unique_lock lock(m_mutex);
-        m_pending.emplace_back(which, std::move(offer));
-        const std::size_t ticket = ++m_requested;
-        lock.unlock();
-        wake();
-        lock.lock();
-        return m_done.wait_for(lock, std::chrono::seconds(1), [&] { return m_applied >= ticket; }) &&
+        return m_ownerships.ask(
+                   lock, {which, std::move(offer)}, [this] { wake(); }, std::chrono::seconds(1)) &&
                m_offers[std::size_t(which)].bytes.get() == bytes;
     }
 
@@ -274,17 +271,9 @@ private:
                     handOver();
                     return;
                 }
-                if (!m_pending.empty()) {
-                    std::vector<std::pair<Which, Offer>> pending;
-                    pending.swap(m_pending);
-                    const std::size_t upTo = m_requested;
-                    lock.unlock();
-                    for (auto &[which, offer] : pending)
-                        takeOwnership(which, std::move(offer));
-                    lock.lock();
-                    m_applied = upTo;
-                    m_done.notify_all();
-                }
+                m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
+                    takeOwnership(request.first, std::move(request.second));
+                });
             }
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
                 handle(event);
@@ -557,10 +546,8 @@ private:
     std::thread m_thread;
 
     std::mutex m_mutex; // guards what follows, which the program's thread also touches
-    std::condition_variable m_done;
-    std::size_t m_requested = 0, m_applied = 0; // ownerships asked for and made
     bool m_quit = false;
-    std::vector<std::pair<Which, Offer>> m_pending;
+    HandOver<std::pair<Which, Offer>> m_ownerships;
     std::array<Offer, 2> m_offers;
     std::size_t m_chunk = MaxPiece;
 
