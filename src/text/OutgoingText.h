@@ -5,6 +5,7 @@
 // memory; plain ASCII goes out from the source's storage itself. Standard C++ only.
 
 #include "ByteSource.h"
+#include "Utf8Bytes.h"
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +15,7 @@
 class OutgoingText
 {
 public:
-    enum class Form { Bytes, Utf8, Latin1 };
+    using Form = Utf8Bytes::Encoding;
 
     OutgoingText(std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to, Form form);
 

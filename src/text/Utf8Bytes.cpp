@@ -152,4 +152,17 @@ std::string fromLatin1(std::string_view latin1)
     return out;
 }
 
+std::string fromEncoding(std::string &&text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Bytes:
+        return std::move(text);
+    case Encoding::Latin1:
+        return toBytes(fromLatin1(text));
+    case Encoding::Utf8:
+        break;
+    }
+    return toBytes(std::move(text));
+}
+
 } // namespace Utf8Bytes

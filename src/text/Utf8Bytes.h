@@ -21,4 +21,9 @@ std::string toBytes(std::string &&utf8);
 bool toLatin1(std::string &text);
 std::string fromLatin1(std::string_view latin1);
 
+// How text travels through a clipboard: the areas' own bytes as they are, UTF-8, or Latin-1.
+enum class Encoding { Bytes, Utf8, Latin1 };
+// Text that came from a clipboard in `encoding`, as the areas' bytes.
+std::string fromEncoding(std::string &&text, Encoding encoding);
+
 } // namespace Utf8Bytes

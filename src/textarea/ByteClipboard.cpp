@@ -172,7 +172,9 @@ bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, s
 
 void ByteClipboard::prepare()
 {
-    route();
+    // Elsewhere the route is chosen at the first copy or paste, which keeps start-up free of it.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        route();
 }
 
 std::unique_ptr<BackgroundRead> ByteClipboard::startReading(Which which)

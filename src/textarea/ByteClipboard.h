@@ -34,8 +34,8 @@ public:
     // The content that the offered bytes come from has changed: the next own() makes a copy of its own.
     void contentChanged() { ++m_generation; }
 
-    // Chooses the route now rather than at the first copy or paste, so that the platform's clipboard is
-    // ready (on Wayland it needs an input event to take ownership with).
+    // On Wayland, chooses the route now rather than at the first copy or paste: taking ownership there needs
+    // an input event, which our clipboard only sees once it is running.
     static void prepare();
     // On X11 and Wayland, a read of `which` under way in the background, so that an owner that does not
     // answer never holds up the window. Null elsewhere, where read() answers at once.

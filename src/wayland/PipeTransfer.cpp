@@ -80,6 +80,20 @@ private:
     int m_fd;
 };
 
+// Once a first megabyte says much is coming, room for much is set aside at once, as address space only:
+// pages no byte reaches are never touched, and the storage never moves as the data comes.
+constexpr std::size_t Large = std::size_t(256) << 20;
+void setAsideRoom(std::string &out)
+{
+    try {
+        std::string room;
+        reserveLarge(room, Large);
+        room = out; // within the room
+        out.swap(room);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
 } // namespace
 
 Sent send(int fd, OutgoingText text, std::chrono::milliseconds idle, const std::atomic<bool> &stop,
@@ -111,19 +125,18 @@ BackgroundRead::State receive(int fd, std::string &out, std::chrono::millisecond
                               BackgroundRead::Progress &progress)
 {
     const Fd in(fd);
-    // Room for much is set aside at once as address space only: pages no byte reaches are never touched,
-    // and the storage never moves as the data comes.
-    try {
-        reserveLarge(out, std::size_t(256) << 20);
-    } catch (const std::bad_alloc &) {
-    }
     constexpr std::size_t Piece = 1 << 20;
+    bool roomSetAside = false;
     bool timedOut = false;
     const auto stopped = [&] { return progress.stopped(); };
     for (;;) {
         if (!waitReady(in.get(), POLLIN, Clock::now() + idle, stopped, timedOut))
             return timedOut ? BackgroundRead::State::TimedOut : BackgroundRead::State::Stopped;
         const std::size_t before = out.size();
+        if (before >= Piece && !roomSetAside) {
+            setAsideRoom(out);
+            roomSetAside = true;
+        }
         out.resize(before + Piece); // within the room set aside, or the string grows as it must
         const ssize_t n = ::read(in.get(), out.data() + before, Piece);
         out.resize(before + std::size_t(std::max<ssize_t>(n, 0)));

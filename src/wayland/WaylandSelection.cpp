@@ -31,34 +31,30 @@ using namespace std::chrono_literals;
 constexpr auto ReadIdle = 4s; // for the owner's first byte, or the next one
 constexpr const char *BytesMime = "application/x-zerone-bytes";
 
-// What we offer, and the form each type is given in: the names GTK and Qt use, and X11's names, which
+// What we offer, and the encoding of each type, both ways: the names GTK and Qt use, and X11's names, which
 // programs bridged from X11 ask for.
-struct ServedType
+struct TextType
 {
     const char *mime;
-    OutgoingText::Form form;
+    Utf8Bytes::Encoding encoding;
 };
-constexpr ServedType Served[] = {
-    {"text/plain;charset=utf-8", OutgoingText::Form::Utf8},
-    {"UTF8_STRING", OutgoingText::Form::Utf8},
-    {"text/plain", OutgoingText::Form::Utf8},
-    {"STRING", OutgoingText::Form::Latin1},
-    {"TEXT", OutgoingText::Form::Utf8},
-    {BytesMime, OutgoingText::Form::Bytes},
+constexpr TextType Types[] = {
+    {"text/plain;charset=utf-8", Utf8Bytes::Encoding::Utf8},
+    {"UTF8_STRING", Utf8Bytes::Encoding::Utf8},
+    {"text/plain", Utf8Bytes::Encoding::Utf8},
+    {"STRING", Utf8Bytes::Encoding::Latin1},
+    {"TEXT", Utf8Bytes::Encoding::Utf8},
+    {BytesMime, Utf8Bytes::Encoding::Bytes},
 };
+const TextType *typeNamed(std::string_view mime)
+{
+    const auto found =
+        std::find_if(std::begin(Types), std::end(Types), [&](const TextType &t) { return mime == t.mime; });
+    return found == std::end(Types) ? nullptr : found;
+}
 // What we read, best first: our bytes, UTF-8 under either name, Latin-1, then what has no charset.
 constexpr const char *ReadOrder[] = {BytesMime, "UTF8_STRING", "text/plain;charset=utf-8",
                                      "STRING",  "TEXT",        "text/plain"};
-
-// Another owner's answer as the bytes the areas hold.
-std::string asBytes(std::string read, std::string_view mime)
-{
-    if (mime == BytesMime)
-        return read;
-    if (mime == "STRING")
-        return Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
-    return Utf8Bytes::toBytes(std::move(read));
-}
 
 // Bytes [from, to) of a source that we serve.
 struct Offer
@@ -67,12 +63,19 @@ struct Offer
     std::size_t from = 0, to = 0;
 };
 
-// An offer another program (or we) made: the proxy and the types it lists.
+// An offer another program (or we) made: the types it lists.
 struct Incoming
 {
-    void *proxy = nullptr;
+    Which which; // the device that made it: the clipboard's (selections and drags) or the primary selection's
     std::vector<std::string> types;
     bool ours = false; // the offer of our own source, just set
+};
+
+// A source of ours, and the selection it is for.
+struct Source
+{
+    Which which;
+    Offer offer;
 };
 
 class Connection
@@ -131,7 +134,7 @@ public:
         if (offer && offer->ours) {
             if (const auto found = m_sources.find(m_owned[std::size_t(which)]); found != m_sources.end())
                 return std::make_unique<BackgroundRead>(
-                    [served = found->second](BackgroundRead::Progress &, std::string &out) {
+                    [served = found->second.offer](BackgroundRead::Progress &, std::string &out) {
                         out.resize(served.to - served.from);
                         served.bytes->read(served.from, out.size(), out.data());
                         return BackgroundRead::State::Done;
@@ -143,21 +146,23 @@ public:
             return std::make_unique<BackgroundRead>(
                 [](BackgroundRead::Progress &, std::string &) { return BackgroundRead::State::NoText; });
         if (which == Which::Clipboard)
-            wl_data_offer_receive(static_cast<wl_data_offer *>(offer->proxy), mime.c_str(), fds[1]);
+            wl_data_offer_receive(static_cast<wl_data_offer *>(m_selection[std::size_t(which)]), mime.c_str(),
+                                  fds[1]);
         else
             zwp_primary_selection_offer_v1_receive(
-                static_cast<zwp_primary_selection_offer_v1 *>(offer->proxy), mime.c_str(), fds[1]);
+                static_cast<zwp_primary_selection_offer_v1 *>(m_selection[std::size_t(which)]), mime.c_str(),
+                fds[1]);
         ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
         lock.unlock();
         wake(); // the request goes out at once
-        return std::make_unique<BackgroundRead>(
-            [fd = fds[0], mime](BackgroundRead::Progress &progress, std::string &out) {
-                std::string read;
-                const BackgroundRead::State state = PipeTransfer::receive(fd, read, ReadIdle, progress);
-                if (state == BackgroundRead::State::Done)
-                    out = asBytes(std::move(read), mime);
-                return state;
-            });
+        return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
+                                                    BackgroundRead::Progress &progress, std::string &out) {
+            std::string read;
+            const BackgroundRead::State state = PipeTransfer::receive(fd, read, ReadIdle, progress);
+            if (state == BackgroundRead::State::Done)
+                out = Utf8Bytes::fromEncoding(std::move(read), encoding);
+            return state;
+        });
     }
 
     void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
@@ -266,11 +271,11 @@ private:
             std::lock_guard lock(m_mutex);
             m_working = false;
             for (auto &[proxy, offer] : m_incoming)
-                destroyIncoming(proxy, offer);
+                destroyIncoming(proxy, offer.which);
             m_incoming.clear();
             m_selection = {};
-            for (auto &[source, offer] : m_sources)
-                destroySource(source);
+            for (auto &[proxy, source] : m_sources)
+                destroySource(proxy, source.which);
             m_sources.clear();
             m_owned = {};
         }
@@ -322,19 +327,18 @@ private:
             if (which == Which::Clipboard) {
                 auto *s = wl_data_device_manager_create_data_source(m_manager);
                 wl_data_source_add_listener(s, &SourceListener, this);
-                for (const ServedType &type : Served)
+                for (const TextType &type : Types)
                     wl_data_source_offer(s, type.mime);
                 source = s;
             } else {
                 auto *s = zwp_primary_selection_device_manager_v1_create_source(m_primaryManager);
                 zwp_primary_selection_source_v1_add_listener(s, &PrimarySourceListener, this);
-                for (const ServedType &type : Served)
+                for (const TextType &type : Types)
                     zwp_primary_selection_source_v1_offer(s, type.mime);
                 source = s;
             }
             std::lock_guard lock(m_mutex);
-            m_sources[source] = std::move(offer);
-            m_sourceWhich[source] = which;
+            m_sources[source] = {which, std::move(offer)};
             m_owned[std::size_t(which)] = source;
             m_expectOurs[std::size_t(which)] = true;
         }
@@ -351,19 +355,21 @@ private:
         wl_display_flush(m_display);
     }
 
-    void destroySource(void *source)
+    static void destroySource(void *source, Which which)
     {
-        if (m_sourceWhich[source] == Which::Clipboard)
+        if (which == Which::Clipboard)
             wl_data_source_destroy(static_cast<wl_data_source *>(source));
         else
             zwp_primary_selection_source_v1_destroy(static_cast<zwp_primary_selection_source_v1 *>(source));
-        m_sourceWhich.erase(source);
     }
 
-    static void destroyIncoming(void *proxy, const Incoming &offer)
+    // Lets the compositor know too, so it keeps nothing for the offer.
+    static void destroyIncoming(void *proxy, Which which)
     {
-        (void)offer;
-        wl_proxy_destroy(static_cast<wl_proxy *>(proxy));
+        if (which == Which::Clipboard)
+            wl_data_offer_destroy(static_cast<wl_data_offer *>(proxy));
+        else
+            zwp_primary_selection_offer_v1_destroy(static_cast<zwp_primary_selection_offer_v1 *>(proxy));
     }
 
     // A source of ours is no longer what its selection holds.
@@ -373,8 +379,10 @@ private:
         for (void *&owned : m_owned)
             if (owned == source)
                 owned = nullptr; // readers still going on keep what they read
-        m_sources.erase(source);
-        destroySource(source);
+        if (const auto found = m_sources.find(source); found != m_sources.end()) {
+            destroySource(source, found->second.which);
+            m_sources.erase(found);
+        }
     }
 
     // Another program asks for what a source of ours serves, through `fd`.
@@ -385,15 +393,14 @@ private:
             std::lock_guard lock(m_mutex);
             const auto found = m_sources.find(source);
             if (found != m_sources.end())
-                offer = found->second;
+                offer = found->second.offer;
         }
-        const auto type = std::find_if(std::begin(Served), std::end(Served),
-                                       [&](const ServedType &t) { return std::strcmp(t.mime, mime) == 0; });
-        if (!offer.bytes || type == std::end(Served)) {
+        const TextType *type = typeNamed(mime);
+        if (!offer.bytes || !type) {
             ::close(fd);
             return;
         }
-        OutgoingText text(offer.bytes, offer.from, offer.to, type->form);
+        OutgoingText text(offer.bytes, offer.from, offer.to, type->encoding);
         auto done = std::make_shared<std::atomic<bool>>(false);
         m_transfers.push_back({std::thread([this, fd, text = std::move(text), done]() mutable {
                                    if (text.possible())
@@ -419,10 +426,10 @@ private:
     }
 
     // An offer listed by a data device: its types follow, then the event that says what it is for.
-    void offered(void *proxy)
+    void offered(void *proxy, Which which)
     {
         std::lock_guard lock(m_mutex);
-        m_incoming[proxy] = Incoming{proxy, {}, false};
+        m_incoming[proxy] = Incoming{which, {}, false};
     }
     void typeOffered(void *proxy, const char *mime)
     {
@@ -436,7 +443,7 @@ private:
         void *&held = m_selection[std::size_t(which)];
         if (held && held != proxy) {
             if (const auto found = m_incoming.find(held); found != m_incoming.end()) {
-                destroyIncoming(held, found->second);
+                destroyIncoming(held, found->second.which);
                 m_incoming.erase(found);
             }
         }
@@ -472,7 +479,7 @@ private:
         if (!proxy)
             return;
         if (const auto found = m_incoming.find(proxy); found != m_incoming.end()) {
-            destroyIncoming(proxy, found->second);
+            destroyIncoming(proxy, found->second.which);
             m_incoming.erase(found);
         }
         proxy = nullptr;
@@ -550,8 +557,7 @@ private:
     std::optional<bool> m_ready;
     bool m_quit = false;
     HandOver<std::pair<Which, Offer>> m_ownerships;
-    std::map<void *, Offer> m_sources;     // our sources that the compositor has not cancelled
-    std::map<void *, Which> m_sourceWhich; // and which selection each is for
+    std::map<void *, Source> m_sources;    // our sources that the compositor has not cancelled
     std::array<void *, 2> m_owned{};       // the source each selection holds, when ours
     std::array<bool, 2> m_expectOurs{};    // the next offer of the selection is our own
     std::map<void *, Incoming> m_incoming; // offers made to us and not yet let go of
@@ -629,7 +635,7 @@ const wl_data_offer_listener Connection::OfferListener = {
 const wl_data_device_listener Connection::DeviceListener = {
     [](void *data, wl_data_device *, wl_data_offer *offer) {
         wl_data_offer_add_listener(offer, &OfferListener, data);
-        self(data)->offered(offer);
+        self(data)->offered(offer, Which::Clipboard);
     },
     [](void *data, wl_data_device *, std::uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t,
        wl_data_offer *offer) { self(data)->dragEntered(offer); },
@@ -661,7 +667,7 @@ const zwp_primary_selection_offer_v1_listener Connection::PrimaryOfferListener =
 const zwp_primary_selection_device_v1_listener Connection::PrimaryDeviceListener = {
     [](void *data, zwp_primary_selection_device_v1 *, zwp_primary_selection_offer_v1 *offer) {
         zwp_primary_selection_offer_v1_add_listener(offer, &PrimaryOfferListener, data);
-        self(data)->offered(offer);
+        self(data)->offered(offer, Which::Primary);
     },
     [](void *data, zwp_primary_selection_device_v1 *, zwp_primary_selection_offer_v1 *offer) {
         self(data)->selection(Which::Primary, offer);

@@ -657,7 +657,7 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
 }
 
 // What a read got: our own bytes (from this program or another Zerone), UTF-8 text or Latin-1 text.
-enum class Got { Bytes, Utf8, Latin1 };
+using Got = Utf8Bytes::Encoding;
 
 // Asks the owner of `selection` for `target` into our property and waits for the answer until `deadline`;
 // the type the answer came in (or INCR) in `type`, what came in `out`.
@@ -795,11 +795,7 @@ namespace {
 // Another owner's text, or our own bytes, as the bytes the areas hold.
 std::string asBytes(std::string read, bool ours, Got got)
 {
-    if (ours || got == Got::Bytes)
-        return read;
-    if (got == Got::Latin1)
-        return Utf8Bytes::toBytes(Utf8Bytes::fromLatin1(read));
-    return Utf8Bytes::toBytes(std::move(read));
+    return Utf8Bytes::fromEncoding(std::move(read), ours ? Got::Bytes : got);
 }
 
 } // namespace
