@@ -1,12 +1,11 @@
 #include "ByteClipboard.h"
 
 #include "ByteText.h"
+#include "CompositorFocus.h"
 #include "Utf8Bytes.h"
 #include "X11Selection.h"
 #ifdef ZERONE_WAYLAND
 #include "WaylandSelection.h"
-
-#include <qpa/qplatformnativeinterface.h>
 #endif
 
 #include <QClipboard>
@@ -107,11 +106,7 @@ Route route()
             return Route::X11;
 #ifdef ZERONE_WAYLAND
         if (platform.startsWith(QLatin1String("wayland"))) {
-            QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-            auto *display =
-                native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"))
-                       : nullptr;
-            if (WaylandSelection::start(display)) {
+            if (WaylandSelection::start(CompositorFocus::qtDisplay())) {
                 qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
                 return Route::Wayland;
             }

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "CompositorFocus.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -47,7 +49,10 @@ public:
             dialog.setDirectory(folder);
             dialog.selectFile(QDir(folder).relativeFilePath(remembered));
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const int answer = dialog.exec();
+        // What follows the dialog (a box) opens only once the window below has the focus back.
+        CompositorFocus::awaitFocusBack(parent);
+        if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     }

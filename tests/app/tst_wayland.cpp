@@ -3,6 +3,7 @@
 // watched the whole time, so a transfer that holds it up fails the test.
 #include "ByteMemo.h"
 #include "CodePage.h"
+#include "CompositorFocus.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
 #include "ProgramFolder.h"
@@ -10,18 +11,27 @@
 #include "WaylandSelection.h"
 #include "WindowTest.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
+#include <wayland-client.h>
 
 namespace {
 
@@ -216,6 +226,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
     }
 
+    // The real save dialog, then the box that says where the file went: the window below is never marked as
+    // wanting attention while the box is shown (as with GTK's dialogs under the same compositor), and the
+    // file holds the output area's bytes. Whether the compositor's answers come before the box opens is a
+    // race, so the round is run a few times.
+    void theBoxAfterSavingLeavesTheWindowUnmarked()
+    {
+        Dialogs::install(nullptr);
+        const auto fakesBack = qScopeGuard([this] { Dialogs::install(dialogs.get()); });
+        const QString path = dir.filePath("saved.txt");
+        for (int round = 1; round <= 5; ++round) {
+            w->saveDialog->fileName = path; // proposed, so that Enter takes it
+            w->outputArea->setText("saved \xE9 " + ByteString(std::size_t(round), '!'));
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
+
+            int step = 0;
+            QStringList urgent;
+            QString boxText;
+            QTimer driver;
+            connect(&driver, &QTimer::timeout, this, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal || modal->windowHandle() != QGuiApplication::focusWindow())
+                    return;
+                if (step == 0 && qobject_cast<QFileDialog *>(modal)) {
+                    step = 1;
+                    press("Return");
+                } else if (step == 1 && qobject_cast<QMessageBox *>(modal)) {
+                    step = 2;
+                    // Whatever Qt asked of the compositor until now has been answered, and what Qt sent in
+                    // answer to those answers has been taken in.
+                    wl_display_roundtrip(CompositorFocus::qtDisplay());
+                    wl_display_roundtrip(CompositorFocus::qtDisplay());
+                    urgent = urgentWindows();
+                    boxText = static_cast<QMessageBox *>(modal)->text();
+                    press("Return");
+                }
+            });
+            driver.start(10);
+            w->saveButton->click(); // returns once the box is closed
+            driver.stop();
+
+            QCOMPARE(step, 2);
+            QVERIFY2(urgent.isEmpty(),
+                     qPrintable(QString("round %1: marked: %2").arg(round).arg(urgent.join(", "))));
+            QCOMPARE(boxText, "File saved in " + dir.path() + "/");
+            QCOMPARE(readFile(path), QByteArray("saved \xE9 ") + QByteArray(round, '!'));
+        }
+    }
+
     // Under a Cyrillic locale the bytes are Windows-1251: Cyrillic goes out as Cyrillic and comes back.
     void cyrillicBothWays()
     {
@@ -337,6 +395,28 @@ private slots:
     }
 
 private:
+    // The names of the windows (and workspaces) the compositor shows as wanting attention.
+    static QStringList urgentWindows()
+    {
+        QProcess tree;
+        tree.start("swaymsg", {"-r", "-t", "get_tree"});
+        if (!tree.waitForFinished())
+            return {"(swaymsg did not answer)"};
+        QStringList names;
+        const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+            if (node.value("urgent").toBool())
+                names << node.value("name").toString();
+            for (const char *children : {"nodes", "floating_nodes"})
+                for (const QJsonValue &child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        const QJsonDocument document = QJsonDocument::fromJson(tree.readAllStandardOutput());
+        if (!document.isObject())
+            return {"(no tree)"};
+        walk(document.object());
+        return names;
+    }
+
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);
