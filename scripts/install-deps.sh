@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 orca
   xsel python3-tk gir1.2-gtk-3.0 parcellite mate-settings-daemon xfce4-clipman
-  sway wtype wl-clipboard grim util-linux
+  sway wtype wl-clipboard grim wayvnc util-linux
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
   desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )

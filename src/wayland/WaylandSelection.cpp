@@ -306,15 +306,20 @@ private:
 
     void releaseInput()
     {
-        if (m_keyboard)
-            wl_keyboard_release(m_keyboard);
-        if (m_pointer)
-            wl_pointer_release(m_pointer);
-        if (m_touch)
-            wl_touch_release(m_touch);
-        m_keyboard = nullptr;
-        m_pointer = nullptr;
-        m_touch = nullptr;
+        release(m_keyboard, wl_keyboard_release, wl_keyboard_destroy);
+        release(m_pointer, wl_pointer_release, wl_pointer_destroy);
+        release(m_touch, wl_touch_release, wl_touch_destroy);
+    }
+
+    // Lets go of an input device: with a request the compositor hears from a seat that has one (version 3),
+    // else on our side only.
+    template <typename Device>
+    void release(Device *&device, void (*releaseRequest)(Device *), void (*destroy)(Device *))
+    {
+        if (!device)
+            return;
+        (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(m_seat)) >= 3 ? releaseRequest : destroy)(device);
+        device = nullptr;
     }
 
     // Sets `offer` as what `which` holds, with the latest input event's serial; the compositor's answer
@@ -503,17 +508,25 @@ private:
         }
     }
 
+    // The seat's input devices, bound while it has them, for the serials of their events: one that goes away
+    // (a mouse unplugged, a remote desktop's pointer ended) is let go of, and one that comes is bound.
     void capabilities(std::uint32_t caps)
     {
-        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !m_keyboard) {
+        if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD))
+            release(m_keyboard, wl_keyboard_release, wl_keyboard_destroy);
+        else if (!m_keyboard) {
             m_keyboard = wl_seat_get_keyboard(m_seat);
             wl_keyboard_add_listener(m_keyboard, &KeyboardListener, this);
         }
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !m_pointer) {
+        if (!(caps & WL_SEAT_CAPABILITY_POINTER))
+            release(m_pointer, wl_pointer_release, wl_pointer_destroy);
+        else if (!m_pointer) {
             m_pointer = wl_seat_get_pointer(m_seat);
             wl_pointer_add_listener(m_pointer, &PointerListener, this);
         }
-        if ((caps & WL_SEAT_CAPABILITY_TOUCH) && !m_touch) {
+        if (!(caps & WL_SEAT_CAPABILITY_TOUCH))
+            release(m_touch, wl_touch_release, wl_touch_destroy);
+        else if (!m_touch) {
             m_touch = wl_seat_get_touch(m_seat);
             wl_touch_add_listener(m_touch, &TouchListener, this);
         }

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -62,6 +63,24 @@ constexpr qint64 MaxStallMs = 250;
 #else
 constexpr qint64 MaxStallMs = 100;
 #endif
+
+// Notes that a drag moved over a widget.
+class DragSeen : public QObject
+{
+public:
+    explicit DragSeen(QWidget *widget) : m_widget(widget) {}
+    bool moved = false;
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragMove && receiver->isWidgetType() &&
+            (receiver == m_widget || m_widget->isAncestorOf(static_cast<QWidget *>(receiver))))
+            moved = true;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
 
 } // namespace
 
@@ -224,6 +243,55 @@ private slots:
                      QString("GDK_BACKEND=wayland /usr/bin/python3 %1/gtk_wayland.py read").arg(SOURCE_DIR)),
                  QByteArray("to GTK caf\xC3\xA9\n\xE2\x82\xAC"));
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
+    }
+
+    // Text dragged from a GTK program into the input area with a pointer the compositor moves as a mouse
+    // (through wayvnc): the drop goes through Qt's drag and drop beside Zerone's own clipboard, and the text
+    // arrives exactly, its line break as CR LF.
+    void aDropFromAGtkProgram()
+    {
+        QFile file(dir.filePath("dragged"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("dropped caf\xC3\xA9\nline");
+        file.close();
+        const QString vnc = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/vnc.sock";
+        outside.startInBackground("exec wayvnc -u " + vnc);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(vnc), 10000);
+        QProcess pointer;
+        pointer.start("/usr/bin/python3", {QString(SOURCE_DIR) + "/../common/vnc_pointer.py", vnc});
+        const auto point = [&](const QString &command) {
+            pointer.write(command.toLatin1() + '\n');
+            return QTest::qWaitFor([&] { return pointer.canReadLine() && pointer.readLine() == "ok\n"; },
+                                   5000);
+        };
+        // GTK's window takes the whole screen under Zerone's, which floats in the middle.
+        const QString gtk = outside.startInBackground(
+            QString("GDK_BACKEND=wayland exec /usr/bin/python3 %1/gtk_wayland.py drag %2")
+                .arg(SOURCE_DIR, file.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk).startsWith("ready"), 10000);
+        const auto stopOthers = qScopeGuard([&] {
+            pointer.kill();
+            pointer.waitForFinished();
+            outside.run("pkill -f 'gtk_wayland.py drag'; pkill -x wayvnc; true");
+        });
+        const QPoint origin = windowOrigin();
+        QVERIFY(!origin.isNull());
+        const QPoint target = origin + w->inputArea->mapTo(w.get(), w->inputArea->rect().center());
+
+        DragSeen seen(w->inputArea);
+        qApp->installEventFilter(&seen);
+        QVERIFY(point("move 40 400"));
+        QVERIFY(point("press"));
+        for (int x = 45; x <= 60; x += 5) // past GTK's drag threshold of 8 pixels
+            QVERIFY(point(QString("move %1 400").arg(x)));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk).contains("dragging"), 5000);
+        for (int k = 1; k <= 10; ++k)
+            QVERIFY(point(QString("move %1 %2")
+                              .arg(60 + (target.x() - 60) * k / 10)
+                              .arg(400 + (target.y() - 400) * k / 10)));
+        QTRY_VERIFY_WITH_TIMEOUT(seen.moved, 5000);
+        QVERIFY(point("release"));
+        QTRY_COMPARE(w->inputArea->text(), ByteString("keptdropped caf\xE9\r\nline"));
     }
 
     // The real save dialog, then the box that says where the file went: the window below is never marked as
@@ -395,6 +463,29 @@ private slots:
     }
 
 private:
+    // Where the compositor shows the window's content on its screen (Wayland tells a program nothing of it).
+    QPoint windowOrigin() const
+    {
+        QProcess tree;
+        tree.start("swaymsg", {"-r", "-t", "get_tree"});
+        if (!tree.waitForFinished())
+            return {};
+        QPoint origin;
+        const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+            if (node.value("name").toString() == w->windowTitle()) {
+                const QJsonObject rect = node.value("rect").toObject(),
+                                  inner = node.value("window_rect").toObject();
+                origin = QPoint(rect.value("x").toInt() + inner.value("x").toInt(),
+                                rect.value("y").toInt() + inner.value("y").toInt());
+            }
+            for (const char *children : {"nodes", "floating_nodes"})
+                for (const QJsonValue &child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(QJsonDocument::fromJson(tree.readAllStandardOutput()).object());
+        return origin;
+    }
+
     // The names of the windows (and workspaces) the compositor shows as wanting attention.
     static QStringList urgentWindows()
     {
