@@ -38,7 +38,10 @@ windows)
     ;;
 bench)
     build release
-    for script in bench/*.sh; do bash "$script"; done
+    for script in bench/*.sh; do
+        [[ $script == bench/wayland.sh ]] && continue # run by bench/e2e.sh, beside the X11 run
+        bash "$script"
+    done
     ;;
 *)
     echo "usage: $0 run|test|bench|package|windows" >&2

@@ -5,7 +5,7 @@
 # process, xclip to xclip with the same digits. A step ends when the program has used no processor time
 # for 50 ms (that wait is not counted). Prints one line per size; the last line is the 50 MB summary.
 # Decoding goes the same way with digits, against `basenc -d`. Reads are timed three times; the ratio uses
-# the median, as for xclip.
+# the median, as for xclip. Then the same on Wayland (bench/wayland.sh).
 # Usage: bench/e2e.sh [build folder] [sizes of text in MB...]   (ZERONE_DIGITS="8 80": sizes of digits)
 set -euo pipefail
 build=${1:-build/release}
@@ -102,4 +102,6 @@ run() {
 
 for mb in "${digits[@]}"; do run binary "$mb"; done
 for mb in "${sizes[@]}"; do run text "$mb"; done
+# The same on Wayland, the largest size, against wl-copy -> wl-paste (bench/wayland.sh, under a private sway).
+bash "$(dirname "$0")/wayland.sh" "$build" "${sizes[-1]}"
 echo "$last"
