@@ -368,11 +368,17 @@ void ByteMemo::insertPasted(ByteString &&bytes, std::size_t at)
     insertTaking(std::move(bytes));
 }
 
-// A small note over the area's lower edge while a paste waits: how much came so far, and how to stop.
-void ByteMemo::paintPasteWait(QPainter &painter, const QString &note)
+QFont ByteMemo::pasteNoteFont()
 {
     QFont small = QApplication::font();
     small.setPixelSize(10);
+    return small;
+}
+
+// A small note over the area's lower edge while a paste waits: how much came so far, and how to stop.
+void ByteMemo::paintPasteWait(QPainter &painter, const QString &note)
+{
+    const QFont small = pasteNoteFont();
     painter.setFont(small);
     const QFontMetrics metrics(small);
     QRect box(0, 0, metrics.horizontalAdvance(note) + 8, metrics.height() + 4);

@@ -108,6 +108,8 @@ public:
 
     // The message shown when the clipboard's owner gives no answer.
     static QString ownerSilentMessage() { return PasteWait::ownerSilentMessage(); }
+    // The small font of the note shown while a paste waits.
+    static QFont pasteNoteFont();
 
 public slots:
     void selectAll();

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,12 +99,16 @@ private slots:
         QVERIFY(openWindow(w));
         QVERIFY(WaylandSelection::available());
         QVERIFY(outside.start(dir.path()));
-        // Qt loads the cursor theme when a busy pointer first shows: once per program, not the clipboard's.
+        // Qt loads the cursor theme when a busy pointer first shows, and fontconfig the note's small font
+        // when a paste first waits: once per program, not the clipboard's. (The font takes 0.4 ms in an
+        // optimised build, but about 100 ms here, where the sanitizer unwinds the stack at every allocation.)
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         QCoreApplication::processEvents();
         QGuiApplication::restoreOverrideCursor();
+        QFontMetrics(ByteMemo::pasteNoteFont()).height();
         connect(&tick, &QTimer::timeout, this, [this] {
             const qint64 gap = sinceTick.restart();
+            ++ticks;
             // A paste's bytes are taken into the area once they have all come: that is the area's own cost,
             // which the benchmarks measure, not the transfer's.
             if (!onlyWhilePasting || w->inputArea->isPasting())
@@ -213,7 +218,8 @@ private slots:
         restartWatch(); // typing with wtype holds this process up, not the window's work
         onlyWhilePasting = true;
         QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 20000);
-        QTest::qWait(20);
+        const int ticksThen = ticks; // the tick after the paste, which the end of the paste may have held up
+        QTRY_VERIFY(ticks > ticksThen);
         onlyWhilePasting = false;
         const qint64 stall = longestStall;
         QCOMPARE(QByteArray::fromStdString(w->inputArea->text()), pasted);
@@ -385,7 +391,9 @@ private slots:
         QVERIFY(press("Escape"));
         QTRY_VERIFY(!w->inputArea->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGCONT);
-        QTest::qWait(500);
+        // The owner answers requests in turn: once another reader has its text, it has answered ours too.
+        QCOMPARE(readClipboard({}), QByteArray("late"));
+        QCoreApplication::processEvents();
         QCOMPARE(w->inputArea->text(), "kept");
         QCOMPARE(dialogs->messages, QStringList{});
     }
@@ -412,8 +420,9 @@ private slots:
     {
         const ByteString large = largeText(8 << 20);
         copyFromOutput(large);
+        const int threadsBefore = threadCount();
         const QString stalled = outside.startInBackground("wl-paste -n | (sleep 20; wc -c)");
-        QTest::qWait(300);
+        QTRY_VERIFY(threadCount() > threadsBefore); // its transfer has begun
         const QByteArray size = QByteArray::number(qulonglong(Utf8Bytes::fromBytes(large).size()));
         QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
         QVERIFY(press("ctrl+c"));
@@ -484,6 +493,13 @@ private:
         };
         walk(QJsonDocument::fromJson(tree.readAllStandardOutput()).object());
         return origin;
+    }
+
+    static int threadCount()
+    {
+        const QByteArray status = readFile("/proc/self/status");
+        const qsizetype at = status.indexOf("Threads:");
+        return at < 0 ? 0 : status.mid(at + 8, status.indexOf('\n', at) - at - 8).trimmed().toInt();
     }
 
     // The names of the windows (and workspaces) the compositor shows as wanting attention.
@@ -592,6 +608,7 @@ private:
     std::vector<std::unique_ptr<QProcess>> programs;
     Outside outside;
     QTimer tick;
+    int ticks = 0;
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
     bool onlyWhilePasting = false;
