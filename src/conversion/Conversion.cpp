@@ -238,14 +238,6 @@ std::optional<ByteString> decodeDigits(std::string_view input)
     return out;
 }
 
-std::int32_t binToInt(std::string_view digits)
-{
-    std::uint32_t value = 0;
-    for (char c : digits)
-        value = (value << 1) | (c == '1');
-    return static_cast<std::int32_t>(value);
-}
-
 void convertText(int kind, std::string_view input, ByteString &out)
 {
     if (kind == KindText) {

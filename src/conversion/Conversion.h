@@ -4,7 +4,6 @@
 
 #include "ByteString.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +23,9 @@ void encodeDigits(std::string_view input, ByteString &out);
 void encodedDigitsAt(std::string_view input, std::size_t pos, std::size_t count, char *out);
 
 // Spaces (code 32, and only those) are removed first. If what remains is not a multiple of 8 long there is
-// no result. Otherwise each group of 8 becomes the byte binToInt gives it; groups of value 0 add nothing.
-// Every character but "1" reads as a zero bit.
+// no result. Otherwise each group of 8 becomes one byte, its first character the most significant bit;
+// every character but "1" reads as a zero bit, and groups of value 0 add nothing.
 std::optional<ByteString> decodeDigits(std::string_view input);
-
-// Sum of the weights (last character 1, doubling leftwards) of the positions holding "1".
-// Empty gives 0. Meant for groups of 8; only the last 32 characters can contribute.
-std::int32_t binToInt(std::string_view digits);
 
 // What Convert puts into the output area: the encoding for KindText, otherwise the decoding (empty when
 // there is none).

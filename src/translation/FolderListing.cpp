@@ -16,18 +16,6 @@ QRegularExpression namePattern(const QString &filter)
                                   QRegularExpression::DotMatchesEverythingOption);
 }
 
-int marksOf(const QFileInfo &info)
-{
-    int marks = 0;
-    if (!(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
-        marks |= FolderListing::ReadOnly;
-    if (info.isHidden())
-        marks |= FolderListing::Hidden;
-    if (!info.isFile())
-        marks |= FolderListing::System; // devices, sockets, pipes
-    return marks;
-}
-
 } // namespace
 
 void FolderListing::list()
@@ -37,29 +25,12 @@ void FolderListing::list()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    listFolder(folder);
-}
-
-void FolderListing::listFolder(const QString &path)
-{
     const QRegularExpression matcher = namePattern(pattern);
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QStringList subfolders;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir()) {
-            if (recurse)
-                subfolders << path + info.fileName() + QLatin1Char('/');
-            continue;
-        }
-        const QString name = info.fileName();
-        if (!matcher.match(name).hasMatch())
-            continue;
-        if ((marksOf(info) & ~acceptedMarks) != 0)
-            continue;
-        files << path + name;
+        const QString name = it.fileName();
+        if (!it.fileInfo().isDir() && matcher.match(name).hasMatch())
+            files << folder + name;
     }
-    for (const QString &sub : subfolders)
-        listFolder(sub);
 }

@@ -139,12 +139,9 @@ private slots:
         QStringList all = find.files;
         all.sort();
         QCOMPARE(all, (QStringList{dir->path() + "/a.txt", dir->path() + "/b.INI"}));
-        find.pattern = "*.ini";
-        find.recurse = true;
+        find.pattern = "*.ini"; // any letter case; a subfolder is not searched
         find.list();
-        all = find.files;
-        all.sort();
-        QCOMPARE(all, (QStringList{dir->path() + "/b.INI", dir->path() + "/sub/c.ini"}));
+        QCOMPARE(find.files, QStringList{dir->path() + "/b.INI"});
         find.folder = dir->path() + "/missing";
         find.list();
         QVERIFY(find.files.isEmpty());

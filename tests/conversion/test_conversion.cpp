@@ -177,16 +177,6 @@ TEST(Encode, AnyStretchReadsAsTheStoredDigits)
         }
 }
 
-TEST(binToInt, Weights)
-{
-    EXPECT_EQ(binToInt(""), 0);
-    EXPECT_EQ(binToInt("1"), 1);
-    EXPECT_EQ(binToInt("10"), 2);
-    EXPECT_EQ(binToInt("11111111"), 255);
-    EXPECT_EQ(binToInt("1\r\n1"), 9);
-    EXPECT_EQ(binToInt("2222222"), 0);
-}
-
 TEST(RoundTrip, EveryNonZeroByte)
 {
     for (int v = 1; v < 256; ++v) {

@@ -26,9 +26,13 @@ std::optional<ByteString> plainDecode(std::string_view input)
     if (digits.size() % 8 != 0)
         return std::nullopt;
     ByteString out;
-    for (std::size_t i = 0; i < digits.size(); i += 8)
-        if (const auto value = binToInt(std::string_view(digits).substr(i, 8)); value != 0)
+    for (std::size_t i = 0; i < digits.size(); i += 8) {
+        unsigned value = 0;
+        for (std::size_t k = 0; k < 8; ++k) // the first the most significant; anything but "1" is a 0
+            value = value * 2 + (digits[i + k] == '1' ? 1 : 0);
+        if (value != 0)
             out += static_cast<char>(value);
+    }
     return out;
 }
 

@@ -42,46 +42,31 @@ private:
     QTemporaryDir m_dir;
 };
 
-struct MaskCase
-{
-    const char *what;
-    int attributes;
-    QStringList listed;
-};
-
-class AcceptedMarks : public testing::TestWithParam<MaskCase>
-{
-};
-
 } // namespace
 
-TEST_P(AcceptedMarks, AcceptFilesWhoseMarksAreAllInTheMask)
+// Every file whose name matches, whatever its marks; never a folder, nor what lies in one.
+TEST(FolderListing, ListsEveryMatchingFileAndNoFolder)
 {
     const Folder folder;
+    QDir(folder.path()).mkpath(QStringLiteral("sub"));
+    QFile inside(folder.path() + QStringLiteral("/sub/inside.ini"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
     FolderListing find;
     find.folder = folder.path();
     find.pattern = QStringLiteral("*.ini");
-    find.acceptedMarks = GetParam().attributes;
     find.list();
     QStringList names;
-    for (const QString &path : find.files)
+    for (const QString &path : find.files) {
+        EXPECT_EQ(QFileInfo(path).path(), folder.path());
         names << QFileInfo(path).fileName();
+    }
     names.sort();
-    QStringList expected = GetParam().listed;
-#ifdef Q_OS_WIN
-    expected.removeAll(QStringLiteral("pipe.ini"));
+    QStringList expected{QStringLiteral("plain.ini"), QStringLiteral(".hidden.ini"),
+                         QStringLiteral("readonly.ini")};
+#ifndef Q_OS_WIN
+    expected << QStringLiteral("pipe.ini");
 #endif
     expected.sort();
-    EXPECT_EQ(names, expected) << GetParam().what;
+    EXPECT_EQ(names, expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    FolderListing, AcceptedMarks,
-    testing::Values(MaskCase{"every mark: every file, never the folder",
-                             FolderListing::AnyMark,
-                             {"plain.ini", ".hidden.ini", "readonly.ini", "pipe.ini"}},
-                    MaskCase{"no mark: only files without any", 0, {"plain.ini"}},
-                    MaskCase{"hidden", FolderListing::Hidden, {"plain.ini", ".hidden.ini"}},
-                    MaskCase{"read-only", FolderListing::ReadOnly, {"plain.ini", "readonly.ini"}},
-                    MaskCase{"system files", FolderListing::System, {"plain.ini", "pipe.ini"}},
-                    MaskCase{"archive alone adds nothing", FolderListing::Archive, {"plain.ini"}}));
