@@ -1,6 +1,7 @@
 #include "Utf8Bytes.h"
 
 #include "CodePage.h"
+#include "LineBreak.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +32,7 @@ std::string fromBytes(std::string_view bytes)
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        if (LineBreak::isCrLfAt(bytes.data(), bytes.size(), i)) {
             out += '\n';
             ++i;
             continue;
@@ -105,7 +106,7 @@ std::string toBytes(std::string_view utf8)
         if (i == utf8.size())
             break;
         if (utf8[i] == '\n') {
-            out += i > 0 && utf8[i - 1] == '\r' ? "\n" : "\r\n";
+            out += LineBreak::forLineFeedAt(utf8.data(), i);
             ++i;
         } else {
             CodePage::appendBytes(decode(utf8, i), out);

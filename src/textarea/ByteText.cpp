@@ -1,25 +1,26 @@
 #include "ByteText.h"
 
 #include "CodePage.h"
+#include "LineBreak.h"
 
 namespace {
 
-// Writes the bytes of `text` into `out`, translating line breaks when `platform` is set. The buffer is
-// sized for the common case (one byte per character, two per line feed) and grows only for a character
-// that becomes a sequence.
+// The bytes of `text`, every character through the set; with `platform`, line breaks as the platform's text
+// writes them become CR LF. Sized for the common case (one byte per character, two per line feed); grows
+// only for a character that becomes a sequence.
 std::string convert(QStringView text, bool platform)
 {
     const qsizetype n = text.size();
-    const QChar *in = text.data();
+    const char16_t *in = text.utf16();
     std::string bytes(std::size_t(n + (platform ? text.count(QLatin1Char('\n')) : 0)), '\0');
     std::size_t written = 0;
     std::string sequence;
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = in[i].unicode();
-        if (platform && (c == u'\n' || (c == u'\r' && i + 1 < n && in[i + 1] == QLatin1Char('\n')))) {
-            bytes[written++] = '\r';
-            bytes[written++] = '\n';
-            i += c == u'\r';
+        char32_t c = in[i];
+        if (platform && c == u'\n') {
+            const std::string_view lineFeed = LineBreak::forLineFeedAt(in, std::size_t(i));
+            bytes.replace(written, lineFeed.size(), lineFeed);
+            written += lineFeed.size();
             continue;
         }
         if (CodePage::contains(c)) {
@@ -27,8 +28,8 @@ std::string convert(QStringView text, bool platform)
             continue;
         }
         std::size_t budget = 1; // the bytes the buffer holds for these code units
-        if (QChar::isHighSurrogate(c) && i + 1 < n && in[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), in[++i].unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), in[++i]);
             budget = 2;
         }
         sequence.clear();
@@ -48,7 +49,7 @@ QString characters(std::string_view bytes, bool platform)
     QChar *out = text.data();
     qsizetype written = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (platform && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        if (platform && LineBreak::isCrLfAt(bytes.data(), bytes.size(), i)) {
             out[written++] = QLatin1Char('\n');
             ++i;
         } else {
