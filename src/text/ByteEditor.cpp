@@ -274,7 +274,7 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
     if (target == static_cast<long long>(row) && rowsDown > 0)
         return size();
     const auto t = static_cast<std::size_t>(target);
-    return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.limit(t));
+    return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.lastCaretPos(t));
 }
 
 void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
@@ -380,7 +380,7 @@ ByteString ByteEditor::line(std::size_t i) const
 {
     if (i >= lineCount())
         return {};
-    return read(m_rows.start(i), m_rows.stop(i) - m_rows.start(i));
+    return read(m_rows.start(i), m_rows.endBeforeBreak(i) - m_rows.start(i));
 }
 
 ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes)
@@ -388,7 +388,7 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
     if (i >= lineCount())
         return {};
     const std::size_t start = m_rows.start(i);
-    const std::size_t count = m_rows.stop(i) - start;
+    const std::size_t count = m_rows.endBeforeBreak(i) - start;
     m_undo.clear();
     m_redo.clear();
     m_lineRemoved = read(start, count);

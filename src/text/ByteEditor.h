@@ -107,7 +107,7 @@ public:
     std::size_t leftTarget(bool word, bool extend) const;
     std::size_t rightTarget(bool word, bool extend) const;
     std::size_t rowHome(std::size_t pos) const { return m_rows.start(m_rows.rowOf(pos)); }
-    std::size_t rowEnd(std::size_t pos) const { return m_rows.limit(m_rows.rowOf(pos)); }
+    std::size_t rowEnd(std::size_t pos) const { return m_rows.lastCaretPos(m_rows.rowOf(pos)); }
     // The caret's position `rowsDown` rows further (negative: up), in the column it keeps; past the first or
     // last row, the start or end of the text.
     std::size_t verticalTarget(long long rowsDown);

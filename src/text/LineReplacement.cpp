@@ -72,7 +72,7 @@ LinesReplaced replaceLinesIn(const ByteSource &text, const RowLayout &layout,
         if (src == text.size() && r >= rows.lineCount())
             continue; // an earlier replacement took this line away
         const std::size_t start = rows.start(r);
-        const std::size_t length = rows.stop(r) - start;
+        const std::size_t length = rows.endBeforeBreak(r) - start;
         work.replace(start, length, next->bytes);
         rows.update(start, length, next->bytes.size());
         ++result.count;

@@ -77,7 +77,7 @@ std::size_t PieceText::cutAt(std::size_t pos)
 // Puts `bytes` in new storage and in the text at `pos`, before piece `index`: they lengthen the piece before
 // it when that piece ends where the new storage is written (typing, one character after another), else they
 // make a piece of their own.
-void PieceText::append(std::size_t pos, std::size_t index, std::string_view bytes)
+void PieceText::insertNew(std::size_t pos, std::size_t index, std::string_view bytes)
 {
     if (!m_added || m_added->size() - m_addedUsed < bytes.size()) {
         constexpr std::size_t Storage = 64 * 1024;
@@ -113,7 +113,7 @@ void PieceText::replace(std::size_t pos, std::size_t count, std::string_view byt
     std::size_t moved = first; // the first piece after the edit
     if (!bytes.empty()) {
         const std::size_t before = m_pieces.size();
-        append(pos, first, bytes);
+        insertNew(pos, first, bytes);
         moved += m_pieces.size() - before;
     }
     const auto delta = std::ptrdiff_t(bytes.size()) - std::ptrdiff_t(count);

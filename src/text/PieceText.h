@@ -65,7 +65,7 @@ private:
     static unsigned char knownLacks(const ByteSource &source);
     std::size_t pieceAt(std::size_t pos) const;
     std::size_t cutAt(std::size_t pos);
-    void append(std::size_t pos, std::size_t index, std::string_view bytes);
+    void insertNew(std::size_t pos, std::size_t index, std::string_view bytes);
 
     mutable std::vector<Piece> m_pieces; // searches may cut a piece in two (the bytes stay the same)
     std::size_t m_size = 0;

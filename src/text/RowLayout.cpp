@@ -81,13 +81,13 @@ std::size_t RowLayout::start(std::size_t row) const
 bool RowLayout::endsWithBreak(std::size_t row) const
 {
     const std::size_t s = start(row);
-    const std::size_t e = end(row);
+    const std::size_t e = endAfterBreak(row);
     return e - s >= 2 && m_text->at(e - 1) == '\n' && m_text->at(e - 2) == '\r';
 }
 
-std::size_t RowLayout::limit(std::size_t row) const
+std::size_t RowLayout::lastCaretPos(std::size_t row) const
 {
-    const std::size_t s = stop(row);
+    const std::size_t s = endBeforeBreak(row);
     const bool wrapped = row + 1 < m_rows.count && !endsWithBreak(row);
     return wrapped && s > start(row) ? s - 1 : s;
 }
@@ -279,6 +279,6 @@ void RowLayout::measureLongest()
         if (length > 1)
             m_longest = std::max(m_longest, runs[k].step - 2);
         const std::size_t last = runs[k].row + length - 1;
-        m_longest = std::max(m_longest, stop(last) - start(last));
+        m_longest = std::max(m_longest, endBeforeBreak(last) - start(last));
     }
 }

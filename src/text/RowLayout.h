@@ -42,15 +42,18 @@ public:
     std::size_t count() const { return m_rows.count; }
     std::size_t start(std::size_t row) const;
     // Past the row's line break, if it has one.
-    std::size_t end(std::size_t row) const
+    std::size_t endAfterBreak(std::size_t row) const
     {
         return row + 1 < m_rows.count ? start(row + 1) : m_text->size();
     }
     bool endsWithBreak(std::size_t row) const;
     // The end of the row's characters, before any line break.
-    std::size_t stop(std::size_t row) const { return endsWithBreak(row) ? end(row) - 2 : end(row); }
+    std::size_t endBeforeBreak(std::size_t row) const
+    {
+        return endsWithBreak(row) ? endAfterBreak(row) - 2 : endAfterBreak(row);
+    }
     // The last caret position that shows on the row: the end of a wrapped row is the next row's start.
-    std::size_t limit(std::size_t row) const;
+    std::size_t lastCaretPos(std::size_t row) const;
     std::size_t rowOf(std::size_t pos) const;
     // Rows as a translator counts lines: without the empty row after a final line break.
     std::size_t lineCount() const

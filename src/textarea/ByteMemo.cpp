@@ -514,7 +514,7 @@ void ByteMemo::paintRow(QPainter &painter, std::size_t row, int y, const Pens &p
     const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
     const auto [selFrom, selTo] = m_editor.selection();
     const std::size_t start = m_editor.rows().start(row);
-    const std::size_t stop = m_editor.rows().stop(row);
+    const std::size_t stop = m_editor.rows().endBeforeBreak(row);
     const std::size_t from = std::min(stop, start + leftCol);
     const std::size_t to = std::min(stop, from + cols);
     // A selected line break shows as a selected cell after the row's text.
@@ -765,7 +765,7 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImSurroundingText: {
         const std::size_t row = m_editor.rows().rowOf(m_editor.caret());
         return ByteText::toPlatformText(m_editor.read(
-            m_editor.rows().start(row), m_editor.rows().stop(row) - m_editor.rows().start(row)));
+            m_editor.rows().start(row), m_editor.rows().endBeforeBreak(row) - m_editor.rows().start(row)));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
@@ -781,7 +781,7 @@ std::size_t ByteMemo::positionAt(const QPoint &point) const
         std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_editor.rows().count()) - 1));
     const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
     const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
-    return std::min(m_editor.rows().start(row) + std::size_t(col), m_editor.rows().limit(row));
+    return std::min(m_editor.rows().start(row) + std::size_t(col), m_editor.rows().lastCaretPos(row));
 }
 
 void ByteMemo::mousePressEvent(QMouseEvent *event)
@@ -792,7 +792,7 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
                                             QApplication::startDragDistance()) {
             const std::size_t row = m_editor.rows().rowOf(pos);
             m_editor.moveCaret(m_editor.rows().start(row), false);
-            moveCaret(m_editor.rows().end(row), true);
+            moveCaret(m_editor.rows().endAfterBreak(row), true);
             m_tripleClick.stop();
             return;
         }

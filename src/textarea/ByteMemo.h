@@ -48,7 +48,7 @@ public:
     {
         const RowLayout &rows = m_editor.rows();
         const std::size_t row = rows.rowOf(std::min(pos, byteCount()));
-        return {rows.start(row), rows.end(row)};
+        return {rows.start(row), rows.endAfterBreak(row)};
     }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);

@@ -228,7 +228,7 @@ TEST(ByteEditor, SharedBytesStayAsTheyWere)
         fresh.setWidth(3);
         ASSERT_EQ(e.rows().count(), fresh.rows().count()) << name;
         for (std::size_t r = 0; r < fresh.rows().count(); ++r)
-            EXPECT_EQ(e.rows().end(r), fresh.rows().end(r)) << name;
+            EXPECT_EQ(e.rows().endAfterBreak(r), fresh.rows().endAfterBreak(r)) << name;
     }
     ByteEditor e;
     e.setText("kept");
@@ -400,8 +400,8 @@ TEST(ByteEditor, UnstoredDigitsBehaveAsTheSameBytesStored)
     const std::vector<std::pair<const char *, Step>> steps = {
         {"rows",
          [](ByteEditor &e) {
-             return std::to_string(e.rows().count()) + "/" + std::to_string(e.rows().end(3)) + "/" +
-                    std::to_string(e.rows().end(e.rows().count() - 1));
+             return std::to_string(e.rows().count()) + "/" + std::to_string(e.rows().endAfterBreak(3)) + "/" +
+                    std::to_string(e.rows().endAfterBreak(e.rows().count() - 1));
          }},
         {"word right", [](ByteEditor &e) { return std::to_string(e.wordRight(5)); }},
         {"down",

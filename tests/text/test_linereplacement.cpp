@@ -18,7 +18,7 @@ std::size_t oneByOne(std::string &text, std::size_t width, const std::vector<Lin
         if (r.line >= layout.lineCount())
             continue;
         const std::size_t start = layout.start(r.line);
-        text.replace(start, layout.stop(r.line) - start, r.bytes);
+        text.replace(start, layout.endBeforeBreak(r.line) - start, r.bytes);
         ++count;
     }
     return count;

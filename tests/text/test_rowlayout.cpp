@@ -54,7 +54,7 @@ std::vector<std::string> rows(const std::string &text, std::size_t width)
     layout.setWidth(width);
     std::vector<std::string> out;
     for (std::size_t r = 0; r < layout.count(); ++r)
-        out.push_back(text.substr(layout.start(r), layout.end(r) - layout.start(r)));
+        out.push_back(text.substr(layout.start(r), layout.endAfterBreak(r) - layout.start(r)));
     return out;
 }
 
@@ -104,8 +104,8 @@ TEST(RowLayout, LinesAndCaretLimits)
     layout.setWidth(4);
     ASSERT_EQ(layout.count(), 4u); // "abcd", "ef\r\n", "gh\r\n", ""
     EXPECT_EQ(layout.lineCount(), 3u);
-    EXPECT_EQ(layout.limit(0), 3u); // the end of a wrapped row shows on the next row
-    EXPECT_EQ(layout.limit(1), 6u); // before the line break
+    EXPECT_EQ(layout.lastCaretPos(0), 3u); // the end of a wrapped row shows on the next row
+    EXPECT_EQ(layout.lastCaretPos(1), 6u); // before the line break
     EXPECT_EQ(layout.rowOf(4), 1u);
     EXPECT_EQ(layout.rowOf(text.size()), 3u);
     layout.setWidth(RowLayout::NoWrap);
@@ -116,9 +116,9 @@ TEST(RowLayout, LinesAndCaretLimits)
     wrapped.setWidth(3);
     ASSERT_EQ(wrapped.count(), 3u); // "ab\n", "cd\r\n", ""
     EXPECT_FALSE(wrapped.endsWithBreak(0));
-    EXPECT_EQ(wrapped.stop(0), 3u);
+    EXPECT_EQ(wrapped.endBeforeBreak(0), 3u);
     EXPECT_TRUE(wrapped.endsWithBreak(1));
-    EXPECT_EQ(wrapped.stop(1), 5u);
+    EXPECT_EQ(wrapped.endBeforeBreak(1), 5u);
 }
 
 // Any edit, laid out incrementally, gives the rows a fresh layout gives.
@@ -149,7 +149,8 @@ TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
             ASSERT_EQ(layout.longest(), fresh.longest());
             for (std::size_t at = 0; at <= text.size(); ++at) {
                 const std::size_t r = layout.rowOf(at);
-                ASSERT_TRUE(layout.start(r) <= at && (at < layout.end(r) || r + 1 == layout.count()))
+                ASSERT_TRUE(layout.start(r) <= at &&
+                            (at < layout.endAfterBreak(r) || r + 1 == layout.count()))
                     << "width " << width << " step " << step << " at " << at;
             }
         }
@@ -203,7 +204,8 @@ TEST_P(RunEdits, SplitTheRunAndMatchTheRules)
     EXPECT_LE(layout.runCount(), c.maxRuns);
     for (std::size_t pos : {std::size_t(0), c.pos, c.pos + c.inserted.size(), text.size() / 2, text.size()}) {
         const std::size_t r = layout.rowOf(pos);
-        EXPECT_TRUE(layout.start(r) <= pos && (pos < layout.end(r) || r + 1 == layout.count())) << pos;
+        EXPECT_TRUE(layout.start(r) <= pos && (pos < layout.endAfterBreak(r) || r + 1 == layout.count()))
+            << pos;
     }
 }
 
