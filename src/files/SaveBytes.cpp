@@ -48,8 +48,9 @@ template <class Write> void writeAll(const ByteSource &source, Write write)
 }
 
 #ifndef Q_OS_WIN
-// A device, pipe or socket is written as it is, never replaced: opened without waiting for a reader (a pipe
-// nobody reads cannot be opened), then written to the end.
+// A device or a pipe is written as it is, never replaced: opened without waiting for a reader, so that a
+// pipe nobody reads is refused at once, as a socket is (which cannot be opened at all); then written to the
+// end, a reader that is there getting every byte.
 void writeInPlace(const QString &path, const QByteArray &native, const ByteSource &bytes)
 {
     const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -120,6 +121,11 @@ void saveBytes(const QString &path, const ByteSource &bytes)
     });
     if (!file.flush())
         writeFailed(file);
-    if (!file.commit())
+    if (!file.commit()) {
+        // Every byte was written beside the target; what failed is putting it in the target's place (a name
+        // the file system refuses, for one).
+        if (file.error() == QFileDevice::RenameError)
+            cannotCreate(path);
         throw SaveError("Stream write error");
+    }
 }

@@ -15,11 +15,11 @@ class SaveError : public std::runtime_error
 
 // Writes exactly `bytes` to `path` (a symbolic link is followed to its target; an existing file keeps its
 // permissions). Throws SaveError("Cannot create file <path>") when the file cannot be created or replaced
-// (missing folder, no access, a folder of that name, a read-only file, even for root), and
-// SaveError("Stream write error") when writing fails (a full disk). On failure the old file is untouched and
-// no temporary file is left. Only a regular file goes through a temporary file: a device, named pipe or
-// socket (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads
-// fails at once with "Cannot create file".
+// (missing folder, no access, a folder of that name, a read-only file even for root, a name the file system
+// refuses), and SaveError("Stream write error") when writing fails (a full disk). On failure the old file is
+// untouched and no temporary file is left. Only a regular file goes through a temporary file: a device or
+// named pipe (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads,
+// and a socket, fail at once with "Cannot create file".
 void saveBytes(const QString &path, std::string_view bytes);
 // The same for bytes that need not be stored: they are made and written a piece at a time.
 void saveBytes(const QString &path, const ByteSource &bytes);
