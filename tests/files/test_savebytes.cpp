@@ -1,7 +1,10 @@
 // Saving, for every kind of name a user may choose: what the call says, and what is on disk afterwards.
 // A regular file is replaced whole or not at all; a device or pipe is written as it is; anything else is
-// refused with the file's name, leaving what was there and no temporary file behind.
+// refused with the file's name, leaving what was there and no temporary file behind. Every node lies in the
+// test's own folder (a device there is a node of our own when root may make one), so that a save that goes
+// wrong replaces nothing of the system's.
 #include "SaveBytes.h"
+#include "SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -85,28 +86,30 @@ const SaveCase Cases[] = {
          EXPECT_TRUE(QFileInfo(d.filePath("link.txt")).isSymLink());
          EXPECT_EQ(readAll(d.filePath("target.txt")), QByteArray::fromStdString(Bytes));
      }},
-    {"a full device", [](const QDir &) { return QStringLiteral("/dev/full"); }, "Stream write error",
-     nullptr},
-    {"a device that takes everything", [](const QDir &) { return QStringLiteral("/dev/null"); }, nullptr,
-     nullptr},
+    {"a full device",
+     [](const QDir &d) {
+         makeDevice(d.filePath("full"), 7);
+         return d.filePath("full");
+     },
+     "Stream write error", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("full")), "character device"); }},
+    {"a device that takes everything",
+     [](const QDir &d) {
+         makeDevice(d.filePath("null"), 3);
+         return d.filePath("null");
+     },
+     nullptr, [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("null")), "character device"); }},
     {"a pipe nobody reads: refused at once",
      [](const QDir &d) {
          ::mkfifo(QFile::encodeName(d.filePath("pipe")).constData(), 0600);
          return d.filePath("pipe");
      },
-     "create", nullptr},
+     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("pipe")), "pipe"); }},
     {"a socket",
      [](const QDir &d) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const QByteArray name = QFile::encodeName(d.filePath("socket"));
-         std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-         ::close(fd);
+         makeSocket(d.filePath("socket"));
          return d.filePath("socket");
      },
-     "create", nullptr},
+     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("socket")), "socket"); }},
     {"a name the file system refuses (too long)",
      [](const QDir &d) { return d.filePath(QString(300, QLatin1Char('n'))); }, "create", nullptr},
 };
