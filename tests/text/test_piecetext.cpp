@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -19,19 +21,35 @@ std::string contentOf(const ByteSource &text)
     return out;
 }
 
-bool isOf(char c, ByteClass what)
+// Where the first byte of class `what` lies in model[a, b) (b when there is none), and just past the last
+// one (a when there is none): string searches, straight from what each class means.
+std::pair<std::size_t, std::size_t> firstAndPastLast(std::string_view model, std::size_t a, std::size_t b,
+                                                     ByteClass what)
 {
+    static const std::string nonWord = [] {
+        std::string bytes;
+        for (int c = 0; c < 256; ++c)
+            if (!CodePage::isWordByte(static_cast<unsigned char>(c)))
+                bytes += static_cast<char>(c);
+        return bytes;
+    }();
+    const std::string_view part = model.substr(a, b - a);
+    std::size_t first = 0, last = 0;
     switch (what) {
     case ByteClass::Space:
-        return c == ' ';
+        first = part.find(' '), last = part.rfind(' ');
+        break;
     case ByteClass::CarriageReturn:
-        return c == '\r';
-    case ByteClass::NotWord:
-        return !CodePage::isWordByte(static_cast<unsigned char>(c));
+        first = part.find('\r'), last = part.rfind('\r');
+        break;
     case ByteClass::NotSpace:
-        return c != ' ';
+        first = part.find_first_not_of(' '), last = part.find_last_not_of(' ');
+        break;
+    case ByteClass::NotWord:
+        first = part.find_first_of(nonWord), last = part.find_last_of(nonWord);
+        break;
     }
-    return false;
+    return {first == part.npos ? b : a + first, last == part.npos ? a : a + last + 1};
 }
 
 // Digits made as they are read, as Convert's are.
@@ -86,12 +104,7 @@ TEST(PieceText, EditsAndSearchesMatchAString)
                 const std::size_t a = rng() % (model.size() + 1);
                 const std::size_t b = probe % 2 ? model.size() : a + rng() % (model.size() - a + 1);
                 for (const ByteClass what : classes) {
-                    std::size_t first = a;
-                    while (first < b && !isOf(model[first], what))
-                        ++first;
-                    std::size_t last = b;
-                    while (last > a && !isOf(model[last - 1], what))
-                        --last;
+                    const auto [first, last] = firstAndPastLast(model, a, b, what);
                     ASSERT_EQ(text.find(a, b, what), first) << start << " " << step << " " << int(what);
                     ASSERT_EQ(text.afterLast(a, b, what), last) << start << " " << step << " " << int(what);
                 }
