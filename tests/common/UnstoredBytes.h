@@ -1,11 +1,12 @@
 #pragma once
 // Bytes that are not stored where the text area looks for them, as Convert's digits are not: read through
-// the source only, which counts how many bytes were read.
+// the source only.
 
 #include "ByteSource.h"
 
 #include <string>
 
+// Given bytes, read through the source, which counts how many bytes were read.
 class UnstoredBytes final : public ByteSource
 {
 public:
@@ -29,4 +30,23 @@ public:
 private:
     std::string m_bytes;
     Kind m_kind;
+};
+
+// Digits made as they are read, of any size, never stored: a "1" at every position that is a multiple of
+// `period`, "0" elsewhere.
+class MadeDigits final : public ByteSource
+{
+public:
+    MadeDigits(std::size_t size, std::size_t period) : m_size(size), m_period(period) {}
+    std::size_t size() const override { return m_size; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        for (std::size_t k = 0; k < count; ++k)
+            out[k] = (pos + k) % m_period == 0 ? '1' : '0';
+    }
+    bool plain() const override { return true; }
+    bool onlyWordBytes() const override { return true; }
+
+private:
+    std::size_t m_size, m_period;
 };

@@ -52,24 +52,6 @@ std::pair<std::size_t, std::size_t> firstAndPastLast(std::string_view model, std
     return {first == part.npos ? b : a + first, last == part.npos ? a : a + last + 1};
 }
 
-// Digits made as they are read, as Convert's are.
-class Digits final : public ByteSource
-{
-public:
-    explicit Digits(std::size_t size) : m_size(size) {}
-    std::size_t size() const override { return m_size; }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        for (std::size_t k = 0; k < count; ++k)
-            out[k] = (pos + k) % 3 == 0 ? '1' : '0';
-    }
-    bool plain() const override { return true; }
-    bool onlyWordBytes() const override { return true; }
-
-private:
-    std::size_t m_size;
-};
-
 } // namespace
 
 // Random edits, each followed by searches over random stretches, agree with the string at every step,
@@ -87,7 +69,7 @@ TEST(PieceText, EditsAndSearchesMatchAString)
             model = std::string(70000, 'x') + " y\r\nz" + std::string(70000, '0');
             text.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(model)));
         } else if (start == 2) {
-            text.assign(std::make_shared<Digits>(20000));
+            text.assign(std::make_shared<MadeDigits>(20000, 3));
             model = contentOf(text);
         }
         for (int step = 0; step < (start == 1 ? 200 : 600); ++step) {
@@ -122,7 +104,7 @@ TEST(PieceText, EditsAndSearchesMatchAString)
 TEST(PieceText, CopiesStayTypingMakesOnePieceDigitsAreNotRead)
 {
     PieceText text;
-    text.assign(std::make_shared<Digits>(90'000'000));
+    text.assign(std::make_shared<MadeDigits>(90'000'000, 3));
     const PieceText copy(text);
     for (std::size_t k = 0; k < 1000; ++k)
         text.replace(45'000'000 + k, 0, "a");

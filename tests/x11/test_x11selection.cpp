@@ -2,6 +2,7 @@
 // in many, alone or beside another reader, while the bytes behind it change.
 #include "CaseName.h"
 #include "CodePage.h"
+#include "UnstoredBytes.h"
 #include "X11Selection.h"
 
 #include <algorithm>
@@ -142,23 +143,6 @@ std::shared_ptr<const ByteSource> shared(std::string bytes)
     return std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(bytes)));
 }
 
-// Digits made as they are read, never stored: '0' and '1' in a pattern of seven.
-class MadeDigits final : public ByteSource
-{
-public:
-    explicit MadeDigits(std::size_t n) : m_n(n) {}
-    std::size_t size() const override { return m_n; }
-    void read(std::size_t pos, std::size_t count, char *out) const override
-    {
-        for (std::size_t k = 0; k < count; ++k)
-            out[k] = (pos + k) % 7 == 0 ? '1' : '0';
-    }
-    bool plain() const override { return true; }
-
-private:
-    std::size_t m_n;
-};
-
 std::string digits(std::size_t n)
 {
     std::string s(n, '0');
@@ -237,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(X11SelectionTest, BytesNotStoredAreMadeAsThePiecesGo)
 {
     const std::string stored = digits(10500);
-    X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(10500), 3, 10003);
+    X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(10500, 7), 3, 10003);
     for (const int parts : {1, 3}) {
         OtherProgram other;
         ASSERT_TRUE(other.ask("UTF8_STRING"));
@@ -461,7 +445,7 @@ TEST_F(X11SelectionTest, ProgramsOfEveryToolkitReadTheDigits)
     const std::string tk = "/usr/bin/python3 -c 'import sys, tkinter; t = tkinter.Tk(); t.withdraw(); "
                            "sys.stdout.write(t.clipboard_get())'";
     for (const std::size_t size : {std::size_t(500'000), std::size_t(20) << 20}) {
-        X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(size), 0, size);
+        X11Selection::own(Which::Clipboard, std::make_shared<MadeDigits>(size, 7), 0, size);
         const std::string expected = digits(size);
         for (const std::string &reader :
              {tk, std::string("xsel --clipboard --output"), std::string("xclip -selection clipboard -o")}) {
