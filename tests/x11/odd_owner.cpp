@@ -3,6 +3,8 @@
 //   dies      starts sending in pieces, then ends
 //   endless   sends pieces of 1000 bytes for ever
 //   format32  answers text in 32-bit units, which text never comes in
+#include "XcbClient.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -11,15 +13,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
 
 } // namespace
 
@@ -66,16 +59,7 @@ int main(int argc, char **argv)
             } else {
                 answered = XCB_ATOM_NONE;
             }
-            xcb_selection_notify_event_t notify{};
-            notify.response_type = XCB_SELECTION_NOTIFY;
-            notify.time = request.time;
-            notify.requestor = request.requestor;
-            notify.selection = request.selection;
-            notify.target = request.target;
-            notify.property = answered;
-            xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char *>(&notify));
-            xcb_flush(c);
+            answerRequest(c, request, answered);
             if (request.target == utf8 && mode == "dies") {
                 std::free(event);
                 xcb_disconnect(c);

@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "UnstoredBytes.h"
 #include "X11Selection.h"
+#include "XcbClient.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,15 +19,6 @@
 namespace {
 
 using X11Selection::Which;
-
-xcb_atom_t intern(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
 
 // Another program reading the clipboard, one step at a time.
 class OtherProgram
@@ -676,16 +668,7 @@ public:
     }
     void tellDone(const xcb_selection_request_event_t &request)
     {
-        xcb_selection_notify_event_t done{};
-        done.response_type = XCB_SELECTION_NOTIFY;
-        done.requestor = request.requestor;
-        done.selection = request.selection;
-        done.target = request.target;
-        done.property = request.property;
-        done.time = request.time;
-        xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char *>(&done));
-        xcb_flush(c);
+        answerRequest(c, request, request.property);
     }
 
     xcb_connection_t *c;
