@@ -1,12 +1,15 @@
 #pragma once
 // Shared by the window tests: main() with the program's own application object (whose event delivery is
-// the general error handler), and opening the window as the program does.
+// the general error handler), opening the window as the program does, and the frame most window tests
+// share.
 
 #include "FakeDialogs.h"
 #include "MainWindow.h"
+#include "ProgramFolder.h"
 #include "ZeroneApplication.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -31,6 +34,33 @@
     dialogs.reset();
     return QApplication::topLevelWidgets().isEmpty();
 }
+
+// The frame of a window test: a folder of the test's own as the program's folder, and a fresh window with
+// dialogs answered in advance for every test function. QtTest runs these slots as the test class's own; a
+// test class that needs more declares its own slot and calls the one here first.
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+protected slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        ProgramFolder::setOverride(dir.path());
+    }
+    void cleanupTestCase() { ProgramFolder::setOverride({}); }
+    void init()
+    {
+        dialogs = std::make_unique<FakeDialogs>();
+        QVERIFY(openWindow(w));
+    }
+    void cleanup() { QVERIFY(closeWindow(w, dialogs)); }
+
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<MainWindow> w;
+};
 
 #define ZERONE_TEST_MAIN(TestClass)                                                                          \
     int main(int argc, char **argv)                                                                          \

@@ -185,15 +185,14 @@ int lastCaret(const QString &object)
 
 } // namespace
 
-class TestAccessibility : public QObject
+class TestAccessibility : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        ProgramFolder::setOverride(dir.path());
+        WindowTest::initTestCase();
         for (const char *language : {"English.ini", "Deutsch.ini"}) { // the chooser's items
             QFile file(dir.filePath(QLatin1String(language)));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -208,18 +207,17 @@ private slots:
     void cleanupTestCase()
     {
         QAccessible::installUpdateHandler(previous);
-        ProgramFolder::setOverride({});
+        WindowTest::cleanupTestCase();
     }
     void init()
     {
-        dialogs = std::make_unique<FakeDialogs>();
-        QVERIFY(openWindow(w));
+        WindowTest::init();
         heard().clear();
     }
     void cleanup()
     {
         QVERIFY2(wrongClasses().isEmpty(), qPrintable(wrongClasses().join(QLatin1String(", "))));
-        QVERIFY(closeWindow(w, dialogs));
+        WindowTest::cleanup();
     }
 
     void typingTellsEachCharacterAndTheCaret()
@@ -493,9 +491,6 @@ private slots:
 
 private:
     QAccessible::UpdateHandler previous = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestAccessibility)

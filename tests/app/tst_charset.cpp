@@ -21,7 +21,7 @@
 #include <windows.h>
 #endif
 
-class TestCharset : public QObject
+class TestCharset : public WindowTest
 {
     Q_OBJECT
 
@@ -33,23 +33,13 @@ private slots:
 #else
         QCOMPARE(qgetenv("LC_ALL"), QByteArray("ru_RU.UTF-8"));
 #endif
-        QVERIFY(dir.isValid());
-        ProgramFolder::setOverride(dir.path());
-    }
-    void cleanupTestCase()
-    {
-        ProgramFolder::setOverride({});
-    }
-    void init()
-    {
-        dialogs = std::make_unique<FakeDialogs>();
-        QVERIFY(openWindow(w));
+        WindowTest::initTestCase();
     }
     void cleanup()
     {
         CodePage::select(CodePage::Set::Windows1251);
         QGuiApplication::clipboard()->clear();
-        QVERIFY(closeWindow(w, dialogs));
+        WindowTest::cleanup();
     }
 
     void theLocaleChoseTheSet()
@@ -140,10 +130,6 @@ private:
         QCOMPARE(show(w->outputArea->text()), show(input));
         QTest::mouseClick(w->copyButton, Qt::LeftButton); // Copy
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestCharset)

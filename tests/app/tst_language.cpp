@@ -21,24 +21,11 @@
 #include <QWindow>
 #include <memory>
 
-class TestLanguage : public QObject
+class TestLanguage : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        ProgramFolder::setOverride(dir.path());
-    }
-    void cleanupTestCase() { ProgramFolder::setOverride({}); }
-    void init()
-    {
-        dialogs = std::make_unique<FakeDialogs>();
-        QVERIFY(openWindow(w));
-    }
-    void cleanup() { QVERIFY(closeWindow(w, dialogs)); }
-
     void captionsAndHints()
     {
         apply("[FRMMAIN]\r\n"
@@ -251,10 +238,6 @@ private:
         QVERIFY(file.has_value());
         applyLanguage({nullptr, w.get()}, *file);
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<MainWindow> w;
 };
 
 ZERONE_TEST_MAIN(TestLanguage)

@@ -18,7 +18,7 @@
 #include <memory>
 #include <sys/types.h>
 
-class TestPasteWait : public QObject
+class TestPasteWait : public WindowTest
 {
     Q_OBJECT
 
@@ -26,15 +26,13 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY(dir.isValid());
-        ProgramFolder::setOverride(dir.path());
+        WindowTest::initTestCase();
     }
-    void cleanupTestCase() { ProgramFolder::setOverride({}); }
     void init()
     {
-        dialogs = std::make_unique<FakeDialogs>();
-        QVERIFY(openWindow(w));
-        w->inputArea->setText("kept");
+        WindowTest::init();
+        if (w)
+            w->inputArea->setText("kept");
     }
     void cleanup()
     {
@@ -44,7 +42,7 @@ private slots:
             owner->waitForFinished();
             owner.reset();
         }
-        QVERIFY(closeWindow(w, dialogs));
+        WindowTest::cleanup();
     }
 
     // xclip owns the clipboard and is stopped: it never answers.
@@ -165,9 +163,6 @@ private:
     }
     void stopOwner() { ::kill(pid_t(owner->processId()), SIGSTOP); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<MainWindow> w;
     std::unique_ptr<QProcess> owner;
 };
 

@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-class TestWayland : public QObject
+class TestWayland : public WindowTest
 {
     Q_OBJECT
 
@@ -93,8 +93,7 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
-        QVERIFY(dir.isValid());
-        ProgramFolder::setOverride(dir.path());
+        WindowTest::initTestCase();
         dialogs = std::make_unique<FakeDialogs>();
         QVERIFY(openWindow(w));
         QVERIFY(WaylandSelection::available());
@@ -119,7 +118,7 @@ private slots:
     void cleanupTestCase()
     {
         QVERIFY(closeWindow(w, dialogs));
-        ProgramFolder::setOverride({});
+        WindowTest::cleanupTestCase();
     }
     void init()
     {
@@ -602,9 +601,6 @@ private:
             20000);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<MainWindow> w;
     std::vector<std::unique_ptr<QProcess>> programs;
     Outside outside;
     QTimer tick;
