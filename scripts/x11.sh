@@ -24,7 +24,6 @@ wait_for_window() {
         [[ -n "$win" ]] && break
         sleep 0.1
     done
-    sleep 0.5
 }
 
 # Starts a session bus of its own, in a process group of its own so that what it starts (the accessibility

@@ -30,6 +30,19 @@ fail() {
 }
 step() { echo "-- $*"; }
 
+# Runs COMMAND... until it succeeds, for at most 60 s (the sanitized build on a busy machine is slow); fails
+# with WHAT, expanded then (so it may show what is there), when it never does. Every step waits for what
+# it checks this way, never for a fixed time.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$(eval "echo \"$what\"")"
+}
+
 # Starts the program and waits for its window. Qt ends a program that cannot connect to the display at
 # once (SIGABRT); when that happens while the X server still runs, the start is tried again, at most twice,
 # and said in the log, so that a server that briefly refuses a client does not read as a fault of ours.
@@ -67,10 +80,30 @@ expect_exit() {
 start_zerone
 
 # Control centres, in window coordinates (8-pixel border included).
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
+# X delivers events in order: a click, a key or text that follows is handled after it, with no wait between.
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256)
 input_area=(124 139); copy_btn=(333 258); kind=(104 36)
 clipboard() { xclip -selection clipboard -o 2> /dev/null; }
+primary() { xclip -selection primary -o 2> /dev/null; }
+is() { [[ "$("$1")" == "$2" ]]; }
+# Waits until another program reads TEXT from the clipboard (clipboard) or the selection (primary).
+expect() { wait_until "$1 is '\$($1)', expected '$2' ($3)" is "$1" "$2"; }
+# Waits until the focused input area holds TEXT: selects it all with the keys, as often as it takes (a paste
+# comes in the background), and reads the selection as another program does.
+all_selected_is() { xdotool key ctrl+a && is primary "$1"; }
+expect_input() { wait_until "the input area is not '$1' ($2)" all_selected_is "$1"; }
+# The program's windows that show: the main window, and a list or dialog while one is open.
+windows_shown() { [[ $(xdotool search --onlyvisible --pid "$app" 2> /dev/null | wc -l) -eq $1 ]]; }
+# Opens the list of the drop-down at X Y with a click, and waits until it shows.
+open_list() {
+    click "$1" "$2"
+    wait_until "the list did not open" windows_shown 2
+}
+close_list() {
+    xdotool key Escape
+    wait_until "the list did not close" windows_shown 1
+}
 
 # Puts TEXT on the clipboard from outside, pastes it into the cleared input area, picks "Binary" first when
 # MODE is binary, converts, copies, and prints what another program then reads from the clipboard.
@@ -78,16 +111,20 @@ convert_from_clipboard() {
     local mode=$1 text=$2
     # xclip stays behind to serve the text: it must not hold this function's output open.
     printf '%s' "$text" | xclip -selection clipboard -i > /dev/null 2>&1
-    for _ in $(seq 100); do [[ "$(clipboard)" == "$text" ]] && break; sleep 0.1; done
+    wait_until "xclip did not take the clipboard" is clipboard "$text"
     click "${clear_btn[@]}"
     click "${paste_btn[@]}"
+    click "${input_area[@]}"
+    expect_input "$text" "after Paste"
     if [[ $mode == binary ]]; then
-        click "${kind[@]}"      # opens the list
+        open_list "${kind[@]}"
         xdotool key Down Return # picks "Binary"
-        sleep 0.3
+        wait_until "the list did not close" windows_shown 1
     fi
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
+    # Copy has been handled once the clipboard holds something other than what was pasted.
+    wait_until "Copy gave the clipboard nothing new" eval '! is clipboard "$text" && [[ -n "$(clipboard)" ]]'
     clipboard
 }
 
@@ -98,8 +135,7 @@ convert_hi() {
     xdotool type --delay 50 "Hi"
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
-    got=$(clipboard)
-    [[ "$got" == "0100100001101001" ]] || fail "clipboard after encoding Hi ($1): '$got'"
+    expect clipboard "0100100001101001" "after encoding Hi $1"
 }
 
 step "type Hi after clearing, Convert, Copy"
@@ -110,9 +146,7 @@ click "${clear_btn[@]}"
 click "${input_area[@]}"
 xdotool type --delay 50 "Bytes"
 xdotool key shift+Home
-sleep 0.3
-got=$(xclip -selection primary -o 2> /dev/null)
-[[ "$got" == "Bytes" ]] || fail "primary selection after Shift+Home: '$got'"
+expect primary "Bytes" "after Shift+Home"
 
 step "paste digits from outside, choose Binary, Convert, Copy"
 got=$(convert_from_clipboard binary '01001000 01101001')
@@ -122,14 +156,11 @@ step "Enter in the input area is a line break; Enter elsewhere converts"
 click "${clear_btn[@]}"
 click "${input_area[@]}"
 xdotool type --delay 50 "01000001"
-click "${kind[@]}"
-xdotool key Escape      # closes the list, changes nothing
-sleep 0.3
+open_list "${kind[@]}"
+close_list              # changes nothing
 xdotool key Return      # focus on the Kind selector: Convert
-sleep 0.3
 click "${copy_btn[@]}"
-got=$(clipboard)
-[[ "$got" == "A" ]] || fail "Enter on the Kind selector did not convert: '$got'"
+expect clipboard "A" "Enter on the Kind selector converts"
 
 step "Save through the real dialog"
 other_window() {
@@ -146,15 +177,16 @@ save_btn=(413 258)
 click "${save_btn[@]}"
 dialog=$(other_window) || fail "no save dialog"
 xdotool windowfocus --sync "$dialog"
-sleep 0.5
 xdotool type --delay 20 "$work/saved"
 xdotool key Return
-sleep 0.5
+shown() { xdotool search --onlyvisible --pid "$app" 2> /dev/null | grep -qx "$1"; }
+wait_until "the save dialog did not close" eval '! shown "$dialog"'
 box=$(other_window) || fail "no message box"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-sleep 0.3
-[[ "$(od -An -c "$work/saved.txt" | tr -s ' ')" == " A" ]] || fail "saved file: $(od -c "$work/saved.txt")"
+wait_until "the message box did not close" windows_shown 1
+saved() { [[ "$(od -An -c "$work/saved.txt" 2> /dev/null | tr -s ' ')" == " A" ]]; }
+wait_until 'saved file: $(od -c "$work/saved.txt" 2>&1)' saved
 xdotool windowfocus --sync "$win"
 
 step "Alt+C closes the program from the input area"
@@ -165,17 +197,15 @@ expect_exit
 start_zerone
 step "switch to Deutsch with the chooser, convert Hi"
 lang_chooser=(188 294)
-click "${lang_chooser[@]}"   # opens the list
-xdotool key Escape
-sleep 0.2
+open_list "${lang_chooser[@]}"
+close_list
 xdotool type --delay 60 "D"  # the closed list selects by first letter: Deutsch
-sleep 0.5
 convert_hi "in German"       # the switch left the Kind at "Text"
 
 step "in German, Alt+C no longer closes and Alt+B (Beenden) does"
 click "${input_area[@]}"
-xdotool key alt+c
-sleep 0.5
+xdotool key alt+c ctrl+a     # the selection shows that the program took both keys and lives on
+expect primary "Hi" "after Alt+C and Ctrl+A in German"
 kill -0 "$app" 2> /dev/null || fail "Alt+C closed the program after the switch"
 xdotool key alt+b
 expect_exit
@@ -188,9 +218,8 @@ zerone_copy=$zerone
 zerone=$work/program/zerone
 start_zerone
 zerone=$zerone_copy
-click "${lang_chooser[@]}"
-xdotool key Escape
-sleep 0.2
+open_list "${lang_chooser[@]}"
+close_list
 xdotool key H # the only language there
 # Reading a 20 MB file takes a while under the sanitizers on a busy machine: wait for the title it gives.
 cut_title=$(head -c 4096 /dev/zero | tr '\0' 'T')
@@ -240,8 +269,7 @@ step "with a screen reader listening: Clear, type, Convert, and the program live
 start_session_bus "$work"
 "$(dirname "$0")/atspi_listener.py" > "$work/heard" 2> "$work/listener.log" &
 listener=$!
-for _ in $(seq 100); do grep -q '^ready' "$work/heard" && break; sleep 0.1; done
-grep -q '^ready' "$work/heard" || { cat "$work/listener.log" >&2; fail "the listener did not start"; }
+wait_until 'the listener did not start: $(cat "$work/listener.log")' grep -q '^ready' "$work/heard"
 start_zerone
 click "${clear_btn[@]}"
 click "${input_area[@]}"
@@ -249,8 +277,7 @@ xdotool type --delay 50 "Hi"
 click "${convert_btn[@]}"
 kill -0 "$app" 2> /dev/null || fail "the program died with a screen reader listening"
 convert_hi "with a screen reader"
-for _ in $(seq 50); do grep -q '^object:text-changed:insert 0 16$' "$work/heard" && break; sleep 0.1; done
-grep -q '^object:text-changed:insert 0 16$' "$work/heard" || fail "the listener heard no Convert: $(cat "$work/heard")"
+wait_until 'the listener heard no Convert: $(cat "$work/heard")' grep -q '^object:text-changed:insert 0 16$' "$work/heard"
 grep -q '^object:text-changed:delete 0 29$' "$work/heard" || fail "the listener heard no Clear: $(cat "$work/heard")"
 click "${input_area[@]}"
 xdotool key alt+c
