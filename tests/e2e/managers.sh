@@ -34,7 +34,22 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
+# X delivers events in order: what follows a click is handled after it, with no wait between.
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# Runs COMMAND... until it succeeds, for at most SECONDS; false when it never does.
+within() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+holds() { cmp -s <(timeout 5 xclip -selection "$1" -o 2> /dev/null) "$2"; }
+# Whether the input area holds the text of FILE: selects it all with the keys and reads the selection.
+input_holds() { xdotool key ctrl+a && holds primary "$1"; }
+owned() { [[ "$(selection_owner CLIPBOARD)" != 0x0 ]]; }
 paste_btn=(61 256); clear_btn=(141 256); convert_btn=(221 256); input_area=(124 139); copy_btn=(333 258)
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -59,8 +74,10 @@ zerone_copies() {
     xdotool windowfocus --sync "$win"
     click "${clear_btn[@]}"
     xclip -selection clipboard -i "$file" > /dev/null 2>&1
-    sleep 0.3
+    within 20 holds clipboard "$file" || fail "xclip did not take the clipboard"
     click "${paste_btn[@]}"
+    click "${input_area[@]}"
+    within 60 input_holds "$file" || fail "Paste did not bring the text" # it comes in the background
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
     click "${input_area[@]}"
@@ -78,7 +95,6 @@ other_copies() {
     "$program" "$file" 1000 >> "$work/others.log" 2>&1 &
     app=$!
     start=$(($(now_ms) + 1000))
-    sleep 1
     wait_for_end "$app" "$start" || fail "$program did not end"
     wait "$app" || true
     app=
@@ -173,7 +189,7 @@ for name in ${MANAGERS:-mate-settings-daemon xfce4-clipman}; do
             qt) other_copies "$qt_copy" "$work/digits" ;;
             zerone) zerone_copies "$work/text" ;;
             esac
-            sleep 1
+            within 5 owned || true # the manager has taken the copy over, or kept none
             row=()
             for reader in xclip xsel; do
                 if reads "$reader" "$work/digits"; then row+=(kept); else row+=(lost); fi
