@@ -120,8 +120,8 @@ int main(int argc, char **argv)
     for (int k = 0; k < Runs; ++k) {
         outside.run(copyText);
         refPastes.push_back(timed("wl-paste -n > /dev/null"));
-        w.inputArea->clear();
-        w.inputArea->setFocus();
+        w.inputArea()->clear();
+        w.inputArea()->setFocus();
         QElapsedTimer base;
         base.start();
         press("Shift_L"); // what typing a key costs by itself, taken off
@@ -131,18 +131,18 @@ int main(int argc, char **argv)
         watch.longest = 0;
         press("ctrl+v");
         watch.since.restart(); // wtype held this thread, not the window's work
-        mustWait([&] { return w.inputArea->isPasting(); }, 5000, "paste");
-        mustWait([&] { return !w.inputArea->isPasting(); }, 120000, "end of the paste");
+        mustWait([&] { return w.inputArea()->isPasting(); }, 5000, "paste");
+        mustWait([&] { return !w.inputArea()->isPasting(); }, 120000, "end of the paste");
         pasteStall = std::max(pasteStall, watch.longest);
-        mustWait([&] { return w.inputArea->byteCount() >= std::size_t(bytes); }, 120000, "pasted text");
+        mustWait([&] { return w.inputArea()->byteCount() >= std::size_t(bytes); }, 120000, "pasted text");
         pastes.push_back(std::max(0.0, seconds(t) - keyCost));
     }
 
     // Convert, then Copy with the keys while a history tool reads every copy.
-    QTest::mouseClick(w.convertButton, Qt::LeftButton);
+    QTest::mouseClick(w.convertButton(), Qt::LeftButton);
     const QString history = outside.startInBackground("wl-paste -n --watch wc -c");
     QTest::qWait(300);
-    w.outputArea->setFocus();
+    w.outputArea()->setFocus();
     press("ctrl+a");
     press("ctrl+c");
     watch.since.restart();

@@ -28,15 +28,15 @@ struct Timing
 
 Timing convertMs(MainWindow &w, std::string input, int kind)
 {
-    w.outputArea->clear();
+    w.outputArea()->clear();
     std::vector<double> runs;
     for (int i = 0; i < 6; ++i) {
-        w.inputArea->setText(input);
-        w.kindList->setCurrentIndex(kind);
+        w.inputArea()->setText(input);
+        w.kindList()->setCurrentIndex(kind);
         QElapsedTimer t;
         t.start();
-        w.convertButton->click();
-        w.outputArea->viewport()->repaint();
+        w.convertButton()->click();
+        w.outputArea()->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double first = runs.front();
@@ -79,11 +79,11 @@ int main(int argc, char **argv)
     const LanguageFile language(file);
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) {
-        w.outputArea->setText(digits);
+        w.outputArea()->setText(digits);
         QElapsedTimer t;
         t.start();
         applyLanguage({&w}, language);
-        w.outputArea->viewport()->repaint();
+        w.outputArea()->viewport()->repaint();
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(runs.begin(), runs.end());

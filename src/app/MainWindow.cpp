@@ -127,28 +127,28 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 
     // Created in definition order, the order in which a language file is applied; each control's geometry
     // is relative to its parent.
-    languageLabel =
+    m_languageLabel =
         own(label(this, QStringLiteral("Choose language: "), 16, 280, true), ComponentName::languageLabel);
-    webLink = own(new HotLink(this), ComponentName::webLink);
-    webLink->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
-    const QUrl address = webLink->url();
-    webLink->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
-    webLink->move(335 + Border, 280 + Border);
-    webLink->adjustSize();
-    webLabel = own(label(this, QStringLiteral("Web:"), 288, 280, true), ComponentName::webLabel);
+    m_webLink = own(new HotLink(this), ComponentName::webLink);
+    m_webLink->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
+    const QUrl address = m_webLink->url();
+    m_webLink->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
+    m_webLink->move(335 + Border, 280 + Border);
+    m_webLink->adjustSize();
+    m_webLabel = own(label(this, QStringLiteral("Web:"), 288, 280, true), ComponentName::webLabel);
     createInputGroup();
     createOutputGroup();
-    closeButton = own(button(this, QStringLiteral("&Close"), 456, 277, true), ComponentName::closeButton);
-    closeButton->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
-    languageList = own(dropDown(this, 104, 277, 153, true), ComponentName::languageList);
-    flatStyle = own(new FlatStyle(this), ComponentName::flatStyle);
-    saveDialog = own(new SaveDialog(this), ComponentName::saveDialog);
-    languageListing = own(new FolderListing(this), ComponentName::languageListing);
-    languageListing->pattern = QStringLiteral("*.ini");
-    tieLabel(kindLabel, kindList);
-    tieLabel(languageLabel, languageList);
-    tieLabel(inputCountLabel, inputCount);
-    tieLabel(outputCountLabel, outputCount);
+    m_closeButton = own(button(this, QStringLiteral("&Close"), 456, 277, true), ComponentName::closeButton);
+    m_closeButton->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
+    m_languageList = own(dropDown(this, 104, 277, 153, true), ComponentName::languageList);
+    m_flatStyle = own(new FlatStyle(this), ComponentName::flatStyle);
+    m_saveDialog = own(new SaveDialog(this), ComponentName::saveDialog);
+    m_languageListing = own(new FolderListing(this), ComponentName::languageListing);
+    m_languageListing->pattern = QStringLiteral("*.ini");
+    tieLabel(m_kindLabel, m_kindList);
+    tieLabel(m_languageLabel, m_languageList);
+    tieLabel(m_inputCountLabel, m_inputCount);
+    tieLabel(m_outputCountLabel, m_outputCount);
     setTabOrderAndHandlers();
 
     // The window follows its contents with the border; the user cannot resize it.
@@ -156,61 +156,63 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     placeOnScreen(this, QPoint(192, 107));
 
     fillLanguageList();
-    kindList->setCurrentIndex(0);
+    m_kindList->setCurrentIndex(0);
     showInputCount();
     nameForScreenReaders();
-    kindList->setFocus(Qt::OtherFocusReason);
+    m_kindList->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::createInputGroup()
 {
-    inputGroup = own(new QGroupBox(QStringLiteral("Input text / binary: "), this), ComponentName::inputGroup);
-    place(inputGroup, 0, 0, 260, 271, true);
-    inputCountLabel =
-        own(label(inputGroup, QStringLiteral("N. of char(s): "), 160, 22), ComponentName::inputCountLabel);
-    inputCount = own(label(inputGroup, QStringLiteral("0"), 224, 22), ComponentName::inputCount);
-    kindLabel = own(label(inputGroup, QStringLiteral("Kind:"), 16, 22), ComponentName::kindLabel);
-    inputArea = own(memo(inputGroup, 16, 41, 235, 188, false), ComponentName::inputArea);
-    inputArea->setText("(put your text/binary here)\r\n");
-    kindList = own(dropDown(inputGroup, 46, 19, 110), ComponentName::kindList);
-    kindList->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
-    kindList->setCurrentIndex(-1);
-    pasteButton =
-        own(button(inputGroup, QStringLiteral("Paste text ..."), 16, 236), ComponentName::pasteButton);
-    clearButton = own(button(inputGroup, QStringLiteral("Clear ..."), 96, 236), ComponentName::clearButton);
-    convertButton =
-        own(button(inputGroup, QStringLiteral("Convert"), 176, 236), ComponentName::convertButton);
-    convertButton->setDefault(true);
-    QFont bold = convertButton->font();
+    m_inputGroup =
+        own(new QGroupBox(QStringLiteral("Input text / binary: "), this), ComponentName::inputGroup);
+    place(m_inputGroup, 0, 0, 260, 271, true);
+    m_inputCountLabel =
+        own(label(m_inputGroup, QStringLiteral("N. of char(s): "), 160, 22), ComponentName::inputCountLabel);
+    m_inputCount = own(label(m_inputGroup, QStringLiteral("0"), 224, 22), ComponentName::inputCount);
+    m_kindLabel = own(label(m_inputGroup, QStringLiteral("Kind:"), 16, 22), ComponentName::kindLabel);
+    m_inputArea = own(memo(m_inputGroup, 16, 41, 235, 188, false), ComponentName::inputArea);
+    m_inputArea->setText("(put your text/binary here)\r\n");
+    m_kindList = own(dropDown(m_inputGroup, 46, 19, 110), ComponentName::kindList);
+    m_kindList->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
+    m_kindList->setCurrentIndex(-1);
+    m_pasteButton =
+        own(button(m_inputGroup, QStringLiteral("Paste text ..."), 16, 236), ComponentName::pasteButton);
+    m_clearButton =
+        own(button(m_inputGroup, QStringLiteral("Clear ..."), 96, 236), ComponentName::clearButton);
+    m_convertButton =
+        own(button(m_inputGroup, QStringLiteral("Convert"), 176, 236), ComponentName::convertButton);
+    m_convertButton->setDefault(true);
+    QFont bold = m_convertButton->font();
     bold.setBold(true);
-    convertButton->setFont(bold);
+    m_convertButton->setFont(bold);
 }
 
 void MainWindow::createOutputGroup()
 {
-    outputGroup =
+    m_outputGroup =
         own(new QGroupBox(QStringLiteral("Output text / binary: "), this), ComponentName::outputGroup);
-    place(outputGroup, 272, 0, 260, 271, true);
-    outputCountLabel =
-        own(label(outputGroup, QStringLiteral("N. of char(s): "), 16, 22), ComponentName::outputCountLabel);
-    outputCount = own(label(outputGroup, QStringLiteral("0"), 88, 22), ComponentName::outputCount);
-    outputArea = own(memo(outputGroup, 16, 40, 235, 191, true), ComponentName::outputArea);
-    copyButton =
-        own(button(outputGroup, QStringLiteral("Copy text ..."), 16, 238), ComponentName::copyButton);
-    saveButton = own(button(outputGroup, QStringLiteral("Save ..."), 96, 238), ComponentName::saveButton);
+    place(m_outputGroup, 272, 0, 260, 271, true);
+    m_outputCountLabel =
+        own(label(m_outputGroup, QStringLiteral("N. of char(s): "), 16, 22), ComponentName::outputCountLabel);
+    m_outputCount = own(label(m_outputGroup, QStringLiteral("0"), 88, 22), ComponentName::outputCount);
+    m_outputArea = own(memo(m_outputGroup, 16, 40, 235, 191, true), ComponentName::outputArea);
+    m_copyButton =
+        own(button(m_outputGroup, QStringLiteral("Copy text ..."), 16, 238), ComponentName::copyButton);
+    m_saveButton = own(button(m_outputGroup, QStringLiteral("Save ..."), 96, 238), ComponentName::saveButton);
 }
 
 void MainWindow::setTabOrderAndHandlers()
 {
-    setTabOrder(kindList, pasteButton);
-    setTabOrder(pasteButton, inputArea);
-    setTabOrder(inputArea, clearButton);
-    setTabOrder(clearButton, convertButton);
-    setTabOrder(convertButton, outputArea);
-    setTabOrder(outputArea, copyButton);
-    setTabOrder(copyButton, saveButton);
-    setTabOrder(saveButton, closeButton);
-    setTabOrder(closeButton, languageList);
+    setTabOrder(m_kindList, m_pasteButton);
+    setTabOrder(m_pasteButton, m_inputArea);
+    setTabOrder(m_inputArea, m_clearButton);
+    setTabOrder(m_clearButton, m_convertButton);
+    setTabOrder(m_convertButton, m_outputArea);
+    setTabOrder(m_outputArea, m_copyButton);
+    setTabOrder(m_copyButton, m_saveButton);
+    setTabOrder(m_saveButton, m_closeButton);
+    setTabOrder(m_closeButton, m_languageList);
 
     // A handler's failure is reported where it happens, never unwound through Qt's own code.
     const auto guarded = [this](void (MainWindow::*handler)()) {
@@ -222,16 +224,16 @@ void MainWindow::setTabOrderAndHandlers()
             }
         };
     };
-    connect(inputArea, &ByteMemo::changed, this, &MainWindow::showInputCount);
-    connect(outputArea, &ByteMemo::changed, this, &MainWindow::showOutputCount);
-    connect(convertButton, &QPushButton::clicked, this, guarded(&MainWindow::convert));
-    connect(pasteButton, &QPushButton::clicked, this, guarded(&MainWindow::pasteInput));
-    connect(clearButton, &QPushButton::clicked, this, guarded(&MainWindow::clearInput));
-    connect(copyButton, &QPushButton::clicked, this, guarded(&MainWindow::copyOutput));
-    connect(saveButton, &QPushButton::clicked, this, guarded(&MainWindow::saveOutput));
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_inputArea, &ByteMemo::changed, this, &MainWindow::showInputCount);
+    connect(m_outputArea, &ByteMemo::changed, this, &MainWindow::showOutputCount);
+    connect(m_convertButton, &QPushButton::clicked, this, guarded(&MainWindow::convert));
+    connect(m_pasteButton, &QPushButton::clicked, this, guarded(&MainWindow::pasteInput));
+    connect(m_clearButton, &QPushButton::clicked, this, guarded(&MainWindow::clearInput));
+    connect(m_copyButton, &QPushButton::clicked, this, guarded(&MainWindow::copyOutput));
+    connect(m_saveButton, &QPushButton::clicked, this, guarded(&MainWindow::saveOutput));
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     // Queued: a language file is applied in an event of its own, after the list has finished its change.
-    connect(languageList, &QComboBox::currentIndexChanged, this, guarded(&MainWindow::applyChosenLanguage),
+    connect(m_languageList, &QComboBox::currentIndexChanged, this, guarded(&MainWindow::applyChosenLanguage),
             Qt::QueuedConnection);
 }
 
@@ -239,10 +241,10 @@ void MainWindow::setTabOrderAndHandlers()
 // the counters are tied to the labels beside them (tieLabel) and named by what they show.
 void MainWindow::nameForScreenReaders()
 {
-    inputArea->setAccessibleName(
-        inputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
-    outputArea->setAccessibleName(
-        outputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    m_inputArea->setAccessibleName(
+        m_inputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    m_outputArea->setAccessibleName(
+        m_outputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
 }
 
 void MainWindow::languageApplied()
@@ -252,24 +254,24 @@ void MainWindow::languageApplied()
 
 void MainWindow::fillLanguageList()
 {
-    languageListing->folder = ProgramFolder::path() + QLatin1Char('/');
-    languageListing->list();
+    m_languageListing->folder = ProgramFolder::path() + QLatin1Char('/');
+    m_languageListing->list();
     {
-        const QSignalBlocker quiet(languageList); // filling the chooser applies nothing
-        for (const QString &path : std::as_const(languageListing->files)) {
+        const QSignalBlocker quiet(m_languageList); // filling the chooser applies nothing
+        for (const QString &path : std::as_const(m_languageListing->files)) {
             QString name = path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\:]"))) + 1);
             if (name == QLatin1String("Custom.ini"))
                 continue;
             const qsizetype ini = name.indexOf(QLatin1String(".ini"));
             if (ini >= 0)
                 name.remove(ini, 4);
-            languageList->addItem(name);
+            m_languageList->addItem(name);
         }
         const QString english = QStringLiteral("English");
-        languageList->setCurrentIndex(-1);
-        for (int i = 0; i < languageList->count(); ++i) {
-            if (QLocale().toLower(languageList->itemText(i)) == QLocale().toLower(english)) {
-                languageList->setCurrentIndex(i);
+        m_languageList->setCurrentIndex(-1);
+        for (int i = 0; i < m_languageList->count(); ++i) {
+            if (QLocale().toLower(m_languageList->itemText(i)) == QLocale().toLower(english)) {
+                m_languageList->setCurrentIndex(i);
                 break;
             }
         }
@@ -279,12 +281,12 @@ void MainWindow::fillLanguageList()
 
 void MainWindow::showInputCount()
 {
-    showCount(inputCount, inputCountLabel, QPoint(224, 22), inputArea->byteCount());
+    showCount(m_inputCount, m_inputCountLabel, QPoint(224, 22), m_inputArea->byteCount());
 }
 
 void MainWindow::showOutputCount()
 {
-    showCount(outputCount, outputCountLabel, QPoint(88, 22), outputArea->byteCount());
+    showCount(m_outputCount, m_outputCountLabel, QPoint(88, 22), m_outputArea->byteCount());
 }
 
 void MainWindow::convert()
@@ -292,39 +294,39 @@ void MainWindow::convert()
     // The output area is emptied first, as its counter shows. Digits come from the input's bytes as they
     // are needed; a decoded text goes into the storage the output held, so converting again writes to
     // memory already in use instead of fresh pages.
-    const int kind = kindList->currentIndex();
-    ByteString output = outputArea->takeText();
+    const int kind = m_kindList->currentIndex();
+    ByteString output = m_outputArea->takeText();
     if (kind == KindText) {
-        outputArea->setSource(std::make_shared<EncodedDigits>(inputArea->share()));
+        m_outputArea->setSource(std::make_shared<EncodedDigits>(m_inputArea->share()));
         return;
     }
-    convertText(kind, inputArea->text(), output);
-    outputArea->setText(std::move(output));
+    convertText(kind, m_inputArea->text(), output);
+    m_outputArea->setText(std::move(output));
 }
 
 void MainWindow::pasteInput()
 {
-    inputArea->paste();
+    m_inputArea->paste();
 }
 
 void MainWindow::clearInput()
 {
-    inputArea->clear();
+    m_inputArea->clear();
 }
 
 void MainWindow::copyOutput()
 {
-    outputArea->selectAll();
-    outputArea->copy();
+    m_outputArea->selectAll();
+    m_outputArea->copy();
 }
 
 void MainWindow::saveOutput()
 {
-    if (!saveDialog->execute(this))
+    if (!m_saveDialog->execute(this))
         return;
-    const QString path = saveDialog->fileName;
+    const QString path = m_saveDialog->fileName();
     try {
-        saveBytes(path, *outputArea->source()); // digits not stored are written without storing them
+        saveBytes(path, *m_outputArea->source()); // digits not stored are written without storing them
     } catch (const SaveError &failure) {
         Dialogs::current().messageBox(this, QString::fromStdString(failure.what()));
         return;
@@ -335,9 +337,9 @@ void MainWindow::saveOutput()
 
 void MainWindow::applyChosenLanguage()
 {
-    if (languageList->currentIndex() < 0)
+    if (m_languageList->currentIndex() < 0)
         return;
-    m_currentLanguage = languageList->currentText();
+    m_currentLanguage = m_languageList->currentText();
     if (const auto file = openLanguageFile(m_currentLanguage + QLatin1String(".ini")))
         applyLanguage({this}, *file);
 }
@@ -346,7 +348,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        convertButton->click(); // the default button
+        m_convertButton->click(); // the default button
         return;
     }
     // An access letter typed alone acts while a button has the focus; text areas and lists take letters.

@@ -64,16 +64,30 @@ public:
     // The language chosen last; "English" after start-up.
     const QString &currentLanguage() const { return m_currentLanguage; }
 
-    QLabel *languageLabel, *webLabel, *inputCountLabel, *inputCount, *kindLabel, *outputCountLabel,
-        *outputCount;
-    HotLink *webLink;
-    QGroupBox *inputGroup, *outputGroup;
-    ByteMemo *inputArea, *outputArea;
-    QComboBox *kindList, *languageList;
-    QPushButton *pasteButton, *clearButton, *convertButton, *copyButton, *saveButton, *closeButton;
-    FlatStyle *flatStyle;
-    SaveDialog *saveDialog;
-    FolderListing *languageListing;
+    // The controls and components, for the program's own code and its tests.
+    QLabel *languageLabel() const { return m_languageLabel; }
+    QLabel *webLabel() const { return m_webLabel; }
+    QLabel *inputCountLabel() const { return m_inputCountLabel; }
+    QLabel *inputCount() const { return m_inputCount; }
+    QLabel *kindLabel() const { return m_kindLabel; }
+    QLabel *outputCountLabel() const { return m_outputCountLabel; }
+    QLabel *outputCount() const { return m_outputCount; }
+    HotLink *webLink() const { return m_webLink; }
+    QGroupBox *inputGroup() const { return m_inputGroup; }
+    QGroupBox *outputGroup() const { return m_outputGroup; }
+    ByteMemo *inputArea() const { return m_inputArea; }
+    ByteMemo *outputArea() const { return m_outputArea; }
+    QComboBox *kindList() const { return m_kindList; }
+    QComboBox *languageList() const { return m_languageList; }
+    QPushButton *pasteButton() const { return m_pasteButton; }
+    QPushButton *clearButton() const { return m_clearButton; }
+    QPushButton *convertButton() const { return m_convertButton; }
+    QPushButton *copyButton() const { return m_copyButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *closeButton() const { return m_closeButton; }
+    FlatStyle *flatStyle() const { return m_flatStyle; }
+    SaveDialog *saveDialog() const { return m_saveDialog; }
+    FolderListing *languageListing() const { return m_languageListing; }
 
 public slots:
     void showInputCount();
@@ -98,5 +112,17 @@ private:
     template <typename T> T *own(T *component, const char *name);
 
     QString m_currentLanguage;
+    QLabel *m_languageLabel = nullptr, *m_webLabel = nullptr, *m_inputCountLabel = nullptr,
+           *m_inputCount = nullptr, *m_kindLabel = nullptr, *m_outputCountLabel = nullptr,
+           *m_outputCount = nullptr;
+    HotLink *m_webLink = nullptr;
+    QGroupBox *m_inputGroup = nullptr, *m_outputGroup = nullptr;
+    ByteMemo *m_inputArea = nullptr, *m_outputArea = nullptr;
+    QComboBox *m_kindList = nullptr, *m_languageList = nullptr;
+    QPushButton *m_pasteButton = nullptr, *m_clearButton = nullptr, *m_convertButton = nullptr,
+                *m_copyButton = nullptr, *m_saveButton = nullptr, *m_closeButton = nullptr;
+    FlatStyle *m_flatStyle = nullptr;
+    SaveDialog *m_saveDialog = nullptr;
+    FolderListing *m_languageListing = nullptr;
     std::vector<QObject *> m_components;
 };

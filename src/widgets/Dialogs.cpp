@@ -75,12 +75,12 @@ void Dialogs::install(Dialogs *dialogs)
 
 bool SaveDialog::execute(QWidget *parent)
 {
-    const auto chosen = Dialogs::current().saveFileName(parent, {filter, defaultExtension, fileName});
+    const auto chosen = Dialogs::current().saveFileName(parent, {m_filter, m_defaultExtension, m_fileName});
     if (!chosen || chosen->isEmpty())
         return false;
-    fileName = *chosen;
+    m_fileName = *chosen;
     // The dialog adds the extension to a name that has none; make sure of it whatever answered.
-    if (!defaultExtension.isEmpty() && !QFileInfo(fileName).fileName().contains(QLatin1Char('.')))
-        fileName += QLatin1Char('.') + defaultExtension;
+    if (!m_defaultExtension.isEmpty() && !QFileInfo(m_fileName).fileName().contains(QLatin1Char('.')))
+        m_fileName += QLatin1Char('.') + m_defaultExtension;
     return true;
 }

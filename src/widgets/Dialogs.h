@@ -41,10 +41,16 @@ class SaveDialog : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-    QString filter = QStringLiteral("Text files (*.txt);;All (*.*)");
-    QString defaultExtension = QStringLiteral("txt");
-    QString fileName; // full path of the last completed choice
 
-    // Shows the dialog; true and `fileName` set when the user chose a file.
+    // Shows the dialog; true when the user chose a file, whose full path fileName() then gives.
     bool execute(QWidget *parent);
+    // The full path of the last completed choice; empty before the first.
+    const QString &fileName() const { return m_fileName; }
+    // Proposes `path` the next time, as if it had been chosen.
+    void setFileName(const QString &path) { m_fileName = path; }
+
+private:
+    QString m_filter = QStringLiteral("Text files (*.txt);;All (*.*)");
+    QString m_defaultExtension = QStringLiteral("txt"); // added to a name without one
+    QString m_fileName;
 };

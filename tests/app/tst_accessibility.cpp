@@ -222,21 +222,21 @@ private slots:
 
     void typingTellsEachCharacterAndTheCaret()
     {
-        w->inputArea->setFocus();
-        QTest::keyClick(w->inputArea, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(w->inputArea, "ab");
-        QTest::keyClick(w->inputArea, Qt::Key_Backspace);
+        w->inputArea()->setFocus();
+        QTest::keyClick(w->inputArea(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->inputArea(), "ab");
+        QTest::keyClick(w->inputArea(), Qt::Key_Backspace);
         QCOMPARE(textChanges("memInput"), QStringList({"29 - +a", "30 - +b", "30 -b +"}));
         QCOMPARE(lastCaret("memInput"), 30);
     }
 
     void selectingTellsTheSelection()
     {
-        w->inputArea->setFocus();
-        QTest::keyClick(w->inputArea, Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClick(w->inputArea, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(w->inputArea, Qt::Key_Right, Qt::ShiftModifier);
-        QTest::keyClick(w->inputArea, Qt::Key_Left); // drops the selection
+        w->inputArea()->setFocus();
+        QTest::keyClick(w->inputArea(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->inputArea(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea(), Qt::Key_Left); // drops the selection
         QStringList selections;
         for (const Heard &h : heard())
             if (h.type == QAccessible::TextSelectionChanged && h.object == "memInput")
@@ -248,12 +248,12 @@ private slots:
     void pasteClearConvertAndALanguageLine()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("X\nY"));
-        w->inputArea->setCaretPosition(0);
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
-        QTest::mouseClick(w->clearButton, Qt::LeftButton); // Clear
-        QTest::keyClicks(w->inputArea, "A");
-        QTest::mouseClick(w->convertButton, Qt::LeftButton); // Convert
-        QTest::mouseClick(w->convertButton, Qt::LeftButton); // again: the old digits go first
+        w->inputArea()->setCaretPosition(0);
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton); // Paste
+        QTest::mouseClick(w->clearButton(), Qt::LeftButton); // Clear
+        QTest::keyClicks(w->inputArea(), "A");
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton); // Convert
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton); // again: the old digits go first
         QCOMPARE(textChanges("memInput"),
                  QStringList({"0 - +X\r\nY", "0 -X\r\nY(put your text/binary here)\r\n +", "0 - +A"}));
         QCOMPARE(textChanges("memOutput"), QStringList({"0 - +01000001", "0 -01000001 +", "0 - +01000001"}));
@@ -265,7 +265,7 @@ private slots:
 
     void aLargeChangeCarriesABoundedText()
     {
-        w->outputArea->setText(std::string(ByteMemo::MaxEventText + 10, '1'));
+        w->outputArea()->setText(std::string(ByteMemo::MaxEventText + 10, '1'));
         const QStringList changes = textChanges("memOutput");
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().size(),
@@ -322,12 +322,12 @@ private slots:
     // A counter is read as the number it shows, tied to its caption: "N. of char(s): 29", the caption once.
     void countersAreTheirNumberAfterTheirCaption()
     {
-        QCOMPARE(accessible(w->inputCount)->text(QAccessible::Name), QStringLiteral("29"));
-        QCOMPARE(accessible(w->outputCount)->text(QAccessible::Name), QStringLiteral("0"));
-        QCOMPARE(related(w->inputCount, QAccessible::Label), QStringList{"N. of char(s):"});
-        QCOMPARE(related(w->outputCountLabel, QAccessible::Labelled), QStringList{"0"});
-        w->inputArea->clear();
-        QCOMPARE(accessible(w->inputCount)->text(QAccessible::Name), QStringLiteral("0"));
+        QCOMPARE(accessible(w->inputCount())->text(QAccessible::Name), QStringLiteral("29"));
+        QCOMPARE(accessible(w->outputCount())->text(QAccessible::Name), QStringLiteral("0"));
+        QCOMPARE(related(w->inputCount(), QAccessible::Label), QStringList{"N. of char(s):"});
+        QCOMPARE(related(w->outputCountLabel(), QAccessible::Labelled), QStringList{"0"});
+        w->inputArea()->clear();
+        QCOMPARE(accessible(w->inputCount())->text(QAccessible::Name), QStringLiteral("0"));
         const bool told = std::any_of(heard().begin(), heard().end(), [](const Heard &h) {
             return h.type == QAccessible::NameChanged && h.object == QLatin1String("lblnI");
         });
@@ -337,9 +337,9 @@ private slots:
     // What a language file changes reaches the names and the ties.
     void aLanguageFileChangesWhatIsAnnounced()
     {
-        QAccessibleInterface *link = accessible(w->webLink);
+        QAccessibleInterface *link = accessible(w->webLink());
         QCOMPARE(link->role(), QAccessible::Link);
-        QCOMPARE(link->text(QAccessible::Name), w->webLink->text());
+        QCOMPARE(link->text(QAccessible::Name), w->webLink()->text());
         QVERIFY(link->actionInterface());
         QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
@@ -348,16 +348,16 @@ private slots:
             "[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
             "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
             "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n"));
-        QCOMPARE(related(w->kindList, QAccessible::Label), QStringList{"Art:"});
-        QCOMPARE(related(w->languageList, QAccessible::Label), QStringList{"Sprache:"});
-        QCOMPARE(related(w->inputCount, QAccessible::Label), QStringList{"Zeichen:"});
-        QCOMPARE(related(w->outputCount, QAccessible::Label), QStringList{"Zeichen & mehr:"});
-        QCOMPARE(accessible(w->kindList)->child(0)->child(1)->text(QAccessible::Name),
+        QCOMPARE(related(w->kindList(), QAccessible::Label), QStringList{"Art:"});
+        QCOMPARE(related(w->languageList(), QAccessible::Label), QStringList{"Sprache:"});
+        QCOMPARE(related(w->inputCount(), QAccessible::Label), QStringList{"Zeichen:"});
+        QCOMPARE(related(w->outputCount(), QAccessible::Label), QStringList{"Zeichen & mehr:"});
+        QCOMPARE(accessible(w->kindList())->child(0)->child(1)->text(QAccessible::Name),
                  QStringLiteral("Bin\u00e4r"));
         QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Unsere Seite"));
         // The labels stay without buddies: their access letters do nothing.
-        QVERIFY(!w->kindLabel->buddy());
-        QVERIFY(!w->languageLabel->buddy());
+        QVERIFY(!w->kindLabel()->buddy());
+        QVERIFY(!w->languageLabel()->buddy());
     }
 
     // With the list closed, an arrow key changes the Kind and its item takes the screen reader's focus, as in
@@ -365,7 +365,7 @@ private slots:
     // on its current item; closing it gives the focus back to the list.
     void listChangesAreAnnounced()
     {
-        QComboBox *kind = w->kindList;
+        QComboBox *kind = w->kindList();
         const std::vector<std::pair<const QObject *, QString>> names{{kind, QStringLiteral("cbInput")},
                                                                      {kind->view(), QStringLiteral("items")}};
         kind->setFocus();
@@ -401,7 +401,7 @@ private slots:
         QTRY_VERIFY(!kind->view()->isVisible());
 
         // The item view now has a current row; a language file that replaces items keeps it where it is.
-        w->inputArea->setFocus();
+        w->inputArea()->setFocus();
         QTRY_VERIFY(!kind->hasFocus());
         heard().clear();
         kind->setCurrentIndex(1);
@@ -442,8 +442,8 @@ private slots:
         QFETCH(int, offset);
         QFETCH(int, boundary);
         QFETCH(QString, expected);
-        w->inputArea->setText("ab  cd\r\nef");
-        QAccessibleTextInterface *text = accessible(w->inputArea)->textInterface();
+        w->inputArea()->setText("ab  cd\r\nef");
+        QAccessibleTextInterface *text = accessible(w->inputArea())->textInterface();
         const auto type = QAccessible::TextBoundaryType(boundary);
         int from = -1, to = -1;
         const QString got = ask == QLatin1String("at") ? text->textAtOffset(offset, type, &from, &to)
@@ -457,12 +457,12 @@ private slots:
     // the digits, read from the input's bytes; none of the 400 MB are stored.
     void askingForTextStoresNoDigits()
     {
-        w->inputArea->setText(std::string(50'000'000, 'Z'));
-        w->kindList->setCurrentIndex(0);
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QVERIFY(w->outputArea->isUnstored());
-        w->outputArea->setCaretPosition(200'000'123);
-        QAccessibleTextInterface *text = accessible(w->outputArea)->textInterface();
+        w->inputArea()->setText(std::string(50'000'000, 'Z'));
+        w->kindList()->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QVERIFY(w->outputArea()->isUnstored());
+        w->outputArea()->setCaretPosition(200'000'123);
+        QAccessibleTextInterface *text = accessible(w->outputArea())->textInterface();
         const int caret = text->cursorPosition();
         QCOMPARE(caret, 200'000'123);
         int from = -1, to = -1;
@@ -483,10 +483,10 @@ private slots:
             text->textAfterOffset(caret, boundary, &from, &to);
         }
         QCOMPARE(text->text(0, -1).size(), qsizetype(ByteMemoAccessible::MaxAnswerText));
-        QCOMPARE(accessible(w->outputArea)->text(QAccessible::Value).size(),
+        QCOMPARE(accessible(w->outputArea())->text(QAccessible::Value).size(),
                  qsizetype(ByteMemoAccessible::MaxAnswerText));
         QCOMPARE(text->characterCount(), 400'000'000);
-        QVERIFY(w->outputArea->isUnstored());
+        QVERIFY(w->outputArea()->isUnstored());
     }
 
 private:

@@ -51,14 +51,14 @@ private slots:
     {
         const QString russian = QStringLiteral("Привет, мир\n");
         QGuiApplication::clipboard()->setText(russian);
-        QTest::mouseClick(w->clearButton, Qt::LeftButton); // Clear
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
-        QCOMPARE(show(w->inputArea->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n"));
-        QCOMPARE(w->inputCount->text(), QStringLiteral("13"));
+        QTest::mouseClick(w->clearButton(), Qt::LeftButton); // Clear
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton); // Paste
+        QCOMPARE(show(w->inputArea()->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n"));
+        QCOMPARE(w->inputCount()->text(), QStringLiteral("13"));
 
-        QTest::mouseClick(w->convertButton, Qt::LeftButton); // Convert
-        QCOMPARE(w->outputArea->byteCount(), 13u * 8);
-        QCOMPARE(QByteArray::fromStdString(w->outputArea->text().substr(0, 16)),
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton); // Convert
+        QCOMPARE(w->outputArea()->byteCount(), 13u * 8);
+        QCOMPARE(QByteArray::fromStdString(w->outputArea()->text().substr(0, 16)),
                  QByteArray("1100111111110000"));
 
         roundTrip();
@@ -86,10 +86,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         CodePage::select(CodePage::Set(set));
         QGuiApplication::clipboard()->setText(text);
-        QTest::mouseClick(w->clearButton, Qt::LeftButton);
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
-        QCOMPARE(show(w->inputArea->text()), show(bytes.toStdString()));
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
+        QTest::mouseClick(w->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QCOMPARE(show(w->inputArea()->text()), show(bytes.toStdString()));
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
         roundTrip();
         // What another program reads: the same letters, Vietnamese tones as combining marks.
         QCOMPARE(QGuiApplication::clipboard()->text().normalized(QString::NormalizationForm_C),
@@ -99,9 +99,9 @@ private slots:
     void outsideTheSetBecomesQuestionMark()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("é€Ж"));
-        QTest::mouseClick(w->clearButton, Qt::LeftButton);
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
-        QCOMPARE(show(w->inputArea->text()), show("?\x88\xC6"));
+        QTest::mouseClick(w->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QCOMPARE(show(w->inputArea()->text()), show("?\x88\xC6"));
     }
 
     void languageFileInCyrillic()
@@ -115,20 +115,20 @@ private slots:
         const auto language = openLanguageFile(QStringLiteral("Русский.ini"));
         QVERIFY(language.has_value());
         applyLanguage({w.get()}, *language);
-        QCOMPARE(w->convertButton->text(), QStringLiteral("Преобразовать"));
-        QCOMPARE(w->kindLabel->text(), QStringLiteral("Вид:"));
+        QCOMPARE(w->convertButton()->text(), QStringLiteral("Преобразовать"));
+        QCOMPARE(w->kindLabel()->text(), QStringLiteral("Вид:"));
     }
 
 private:
     // The output's digits back into the input, decoded, and the result copied.
     void roundTrip()
     {
-        const ByteString input = w->inputArea->text();
-        w->inputArea->setText(w->outputArea->text());
-        w->kindList->setCurrentIndex(1); // Binary
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QCOMPARE(show(w->outputArea->text()), show(input));
-        QTest::mouseClick(w->copyButton, Qt::LeftButton); // Copy
+        const ByteString input = w->inputArea()->text();
+        w->inputArea()->setText(w->outputArea()->text());
+        w->kindList()->setCurrentIndex(1); // Binary
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QCOMPARE(show(w->outputArea()->text()), show(input));
+        QTest::mouseClick(w->copyButton(), Qt::LeftButton); // Copy
     }
 };
 

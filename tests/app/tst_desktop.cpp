@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.Zerone"));
     }
 
-    void windowTextsStayTheBuiltInOnes() { QCOMPARE(w->convertButton->text(), QStringLiteral("Convert")); }
+    void windowTextsStayTheBuiltInOnes() { QCOMPARE(w->convertButton()->text(), QStringLiteral("Convert")); }
 
     void saveDialogSpeaksGerman()
     {
@@ -66,9 +66,9 @@ private slots:
     void textAreaMenuSpeaksGerman()
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                w->inputArea->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(w->inputArea->viewport(), &event);
-        QMenu *menu = w->inputArea->findChild<QMenu *>();
+                                w->inputArea()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w->inputArea()->viewport(), &event);
+        QMenu *menu = w->inputArea()->findChild<QMenu *>();
         QVERIFY(menu);
         QStringList texts;
         for (QAction *a : menu->actions())

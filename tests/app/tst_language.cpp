@@ -41,24 +41,25 @@ private slots:
               "frmMain.Nobody.Caption=ignored\r\n"
               "frmMain.savedlg.Caption=ignored\r\n");
         QCOMPARE(w->windowHandle()->title(), QStringLiteral("Zerone [*] & Co"));
-        QCOMPARE(w->convertButton->text(), QStringLiteral("Go"));
-        QCOMPARE(w->pasteButton->text(), QStringLiteral("Paste text ...")); // an empty value changes nothing
-        QCOMPARE(w->inputGroup->title(), QStringLiteral("Eingabe"));
-        QCOMPARE(w->languageLabel->text(), QStringLiteral("Sprache:"));
-        QVERIFY(w->languageLabel->width() >=
-                w->languageLabel->sizeHint().width()); // labels follow their text
-        const QUrl address = w->webLink->url();
-        QCOMPARE(w->webLink->text(), QStringLiteral("Our site"));
-        QCOMPARE(w->webLink->url(), address);
-        QCOMPARE(w->saveButton->property("Hint").toString(), QStringLiteral("Saves the output"));
-        QCOMPARE(w->inputArea->property("Hint").toString(), QStringLiteral("Type here"));
-        QVERIFY(w->saveButton->toolTip().isEmpty()); // hints are kept, never shown
+        QCOMPARE(w->convertButton()->text(), QStringLiteral("Go"));
+        QCOMPARE(w->pasteButton()->text(),
+                 QStringLiteral("Paste text ...")); // an empty value changes nothing
+        QCOMPARE(w->inputGroup()->title(), QStringLiteral("Eingabe"));
+        QCOMPARE(w->languageLabel()->text(), QStringLiteral("Sprache:"));
+        QVERIFY(w->languageLabel()->width() >=
+                w->languageLabel()->sizeHint().width()); // labels follow their text
+        const QUrl address = w->webLink()->url();
+        QCOMPARE(w->webLink()->text(), QStringLiteral("Our site"));
+        QCOMPARE(w->webLink()->url(), address);
+        QCOMPARE(w->saveButton()->property("Hint").toString(), QStringLiteral("Saves the output"));
+        QCOMPARE(w->inputArea()->property("Hint").toString(), QStringLiteral("Type here"));
+        QVERIFY(w->saveButton()->toolTip().isEmpty()); // hints are kept, never shown
     }
 
     void eightBitTextsGoThroughTheCharacterSet()
     {
         apply("[frmMain]\r\nfrmMain.Button4.Caption=L\xF6schen \x80\r\n");
-        QCOMPARE(w->clearButton->text(), QStringLiteral("L\u00F6schen \u20AC"));
+        QCOMPARE(w->clearButton()->text(), QStringLiteral("L\u00F6schen \u20AC"));
     }
 
     void inputLines_data()
@@ -85,49 +86,49 @@ private slots:
         QFETCH(ByteString, expected);
         QFETCH(QString, counter);
         apply("[frmMain]\r\nfrmMain.lblnI.Caption=file's caption\r\n" + entries + "\r\n");
-        QCOMPARE(show(w->inputArea->text()), show(expected));
-        QCOMPARE(w->inputCount->text(), counter);
+        QCOMPARE(show(w->inputArea()->text()), show(expected));
+        QCOMPARE(w->inputCount()->text(), counter);
     }
 
     void linesCountedOnceAndGoneLinesLeftAlone()
     {
-        w->inputArea->setText("a\r\nb\r\nc");
+        w->inputArea()->setText("a\r\nb\r\nc");
         // An empty line 0 merges nothing; but replacing line 0 with a break-free value keeps three lines.
         apply("[frmMain]\r\nfrmMain.memInput.lines[0]=A\r\nfrmMain.memInput.lines[2]=C\r\nfrmMain.memInput."
               "lines[3]=D\r\n");
-        QCOMPARE(show(w->inputArea->text()), show("A\r\nb\r\nC"));
+        QCOMPARE(show(w->inputArea()->text()), show("A\r\nb\r\nC"));
     }
 
     void outputLinesAreDisplayedRows()
     {
-        w->outputArea->setText(ByteString(100, '1'));
-        const std::size_t rows = w->outputArea->lineCount();
+        w->outputArea()->setText(ByteString(100, '1'));
+        const std::size_t rows = w->outputArea()->lineCount();
         QVERIFY(rows > 2);
-        const ByteString before = w->outputArea->text();
-        const std::size_t first = w->outputArea->line(0).size(), second = w->outputArea->line(1).size();
+        const ByteString before = w->outputArea()->text();
+        const std::size_t first = w->outputArea()->line(0).size(), second = w->outputArea()->line(1).size();
         apply("[frmMain]\r\nfrmMain.memOutput.lines[1]=X\r\nfrmMain.Label4.Caption=never shown\r\n");
-        QCOMPARE(show(w->outputArea->text()),
+        QCOMPARE(show(w->outputArea()->text()),
                  show(before.substr(0, first) + "X" + before.substr(first + second)));
-        QCOMPARE(w->outputCount->text(), QString::number(w->outputArea->byteCount()));
+        QCOMPARE(w->outputCount()->text(), QString::number(w->outputArea()->byteCount()));
     }
 
     // Every replacement is a change of its own, the same text included; one that comes after its line was
     // pulled away by an earlier one is none.
     void everyLineReplacementIsAChange()
     {
-        w->outputArea->setText(ByteString(1000, '1'));
-        const std::size_t lines = w->outputArea->lineCount();
+        w->outputArea()->setText(ByteString(1000, '1'));
+        const std::size_t lines = w->outputArea()->lineCount();
         QVERIFY(lines > 12);
-        const ByteString line2 = w->outputArea->line(2);
-        QSignalSpy changes(w->outputArea, &ByteMemo::changed);
+        const ByteString line2 = w->outputArea()->line(2);
+        QSignalSpy changes(w->outputArea(), &ByteMemo::changed);
         // Lines 0 and 3 emptied pull the rest up by two lines: the last one is then gone.
         apply("[frmMain]\r\nfrmMain.memOutput.lines[0]=\r\nfrmMain.memOutput.lines[2]=" +
               QByteArray::fromStdString(line2) +
               "\r\nfrmMain.memOutput.lines[3]=\r\nfrmMain.memOutput.lines[9]=Z\r\nfrmMain.memOutput.lines[" +
               QByteArray::number(qulonglong(lines - 1)) + "]=gone\r\n");
         QCOMPARE(changes.count(), 4);
-        QCOMPARE(w->outputArea->byteCount(), 1000u - 2 * line2.size() - line2.size() + 1);
-        QCOMPARE(w->outputCount->text(), QString::number(w->outputArea->byteCount()));
+        QCOMPARE(w->outputArea()->byteCount(), 1000u - 2 * line2.size() - line2.size() + 1);
+        QCOMPARE(w->outputCount()->text(), QString::number(w->outputArea()->byteCount()));
     }
 
     void kindItems_data()
@@ -150,18 +151,18 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(int, selected);
         int changes = 0;
-        connect(w->kindList, &QComboBox::currentIndexChanged, this, [&] { ++changes; });
+        connect(w->kindList(), &QComboBox::currentIndexChanged, this, [&] { ++changes; });
         apply("[frmMain]\r\n" + entries + "\r\n");
         QStringList shown;
-        for (int i = 0; i < w->kindList->count(); ++i)
-            shown << w->kindList->itemText(i);
+        for (int i = 0; i < w->kindList()->count(); ++i)
+            shown << w->kindList()->itemText(i);
         QCOMPARE(shown, items);
-        QCOMPARE(w->kindList->currentIndex(), selected);
+        QCOMPARE(w->kindList()->currentIndex(), selected);
         QCOMPARE(changes, 0);
         // With no kind selected Convert decodes.
-        w->inputArea->setText("01000001");
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QCOMPARE(show(w->outputArea->text()),
+        w->inputArea()->setText("01000001");
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QCOMPARE(show(w->outputArea()->text()),
                  show(selected == -1 ? "A"
                                      : "00110000001100010011000000110000001100000011000000110000"
                                        "00110001"));
@@ -174,22 +175,22 @@ private slots:
               "frmMain.GroupBox2.Caption=&Output\r\n"
               "frmMain.Label1.Caption=&Count && more\r\n"
               "frmMain.BitBtn1.Caption=Close\r\n");
-        QCOMPARE(w->inputCountLabel->text(), QStringLiteral("<u>C</u>ount&nbsp;&amp;&nbsp;more"));
+        QCOMPARE(w->inputCountLabel()->text(), QStringLiteral("<u>C</u>ount&nbsp;&amp;&nbsp;more"));
 
-        w->inputArea->setFocus();
-        QTest::keyClick(w->inputArea, Qt::Key_L, Qt::AltModifier);
-        QTRY_COMPARE(w->inputArea->byteCount(), 0u); // Clear pressed
+        w->inputArea()->setFocus();
+        QTest::keyClick(w->inputArea(), Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(w->inputArea()->byteCount(), 0u); // Clear pressed
 
-        QTest::keyClick(w->inputArea, Qt::Key_O, Qt::AltModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), w->outputArea); // the group box passes the focus on
+        QTest::keyClick(w->inputArea(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w->outputArea()); // the group box passes the focus on
 
-        w->inputArea->setText("again");
-        w->copyButton->setFocus();
-        QTest::keyClick(w->copyButton, Qt::Key_L); // the letter alone on a button
-        QTRY_COMPARE(w->inputArea->byteCount(), 0u);
+        w->inputArea()->setText("again");
+        w->copyButton()->setFocus();
+        QTest::keyClick(w->copyButton(), Qt::Key_L); // the letter alone on a button
+        QTRY_COMPARE(w->inputArea()->byteCount(), 0u);
 
-        w->inputArea->setFocus();
-        QTest::keyClick(w->inputArea, Qt::Key_C, Qt::AltModifier); // "Close" without "&" has no access key
+        w->inputArea()->setFocus();
+        QTest::keyClick(w->inputArea(), Qt::Key_C, Qt::AltModifier); // "Close" without "&" has no access key
         QTest::qWait(300);
         QVERIFY(w->isVisible());
     }
@@ -222,9 +223,9 @@ private slots:
         apply("[frmMain]\r\nfrmMain.Caption=" + longText + "\r\nfrmMain.Button1.Caption=" + longText +
               "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText + "\r\n");
         QCOMPARE(w->windowHandle()->title(), QString(MaxCaptionLength, QLatin1Char('W')));
-        QCOMPARE(w->convertButton->text(), QString(MaxCaptionLength, QLatin1Char('W')));
-        QCOMPARE(w->kindLabel->text(), QString(MaxCaptionLength, QLatin1Char('W')));
-        QCOMPARE(w->kindList->itemText(1), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->convertButton()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->kindLabel()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->kindList()->itemText(1), QString(MaxCaptionLength, QLatin1Char('W')));
     }
 
 private:

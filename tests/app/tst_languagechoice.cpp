@@ -56,7 +56,7 @@ QStringList texts(const MainWindow *w)
         else if (auto *g = qobject_cast<QGroupBox *>(c))
             out << c->objectName() + '=' + g->title();
     }
-    out << items(w->kindList);
+    out << items(w->kindList());
     return out;
 }
 
@@ -118,10 +118,10 @@ private slots:
                 writeFile(dir->filePath(name), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         }
         QVERIFY(start());
-        QStringList shown = items(w->languageList);
+        QStringList shown = items(w->languageList());
         shown.sort(); // the system's order: nothing depends on it
         QCOMPARE(shown, listed);
-        QCOMPARE(w->languageList->currentText(), selected);
+        QCOMPARE(w->languageList()->currentText(), selected);
         QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1")); // nothing applied at start-up
     }
@@ -183,22 +183,22 @@ private slots:
         writeFile(dir->filePath("A.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Alpha\r\n");
         writeFile(dir->filePath("B.ini"), "[frmMain]\r\nfrmMain.Button1.Caption=Beta\r\n");
         QVERIFY(start());
-        w->languageList->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), w->languageList);
-        QTest::keyClick(w->languageList, Qt::Key_Down); // with the list closed each step applies its file
-        const QString first = w->languageList->currentText();
-        QTRY_COMPARE(w->convertButton->text(),
+        w->languageList()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->languageList());
+        QTest::keyClick(w->languageList(), Qt::Key_Down); // with the list closed each step applies its file
+        const QString first = w->languageList()->currentText();
+        QTRY_COMPARE(w->convertButton()->text(),
                      first == "A" ? QStringLiteral("Alpha") : QStringLiteral("Beta"));
 
         // The mouse: open the list and click the other item.
-        const int other = 1 - w->languageList->currentIndex();
-        w->languageList->showPopup();
-        QAbstractItemView *view = w->languageList->view();
+        const int other = 1 - w->languageList()->currentIndex();
+        w->languageList()->showPopup();
+        QAbstractItemView *view = w->languageList()->view();
         QTRY_VERIFY(view->isVisible());
         const QRect rect = view->visualRect(view->model()->index(other, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        QTRY_COMPARE(w->languageList->currentIndex(), other);
-        QTRY_COMPARE(w->convertButton->text(),
+        QTRY_COMPARE(w->languageList()->currentIndex(), other);
+        QTRY_COMPARE(w->convertButton()->text(),
                      first == "A" ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
     }
 
@@ -208,7 +208,7 @@ private slots:
         const QString name = QStringLiteral("Ελληνικά Русский 日本語 (ä+ö);#1");
         writeFile(dir->filePath(name + ".ini"), "[frmMain]\r\nfrmMain.Caption=applied\r\n");
         QVERIFY(start());
-        QVERIFY(items(w->languageList).contains(name));
+        QVERIFY(items(w->languageList()).contains(name));
         choose(name);
         QTRY_COMPARE(w->windowTitle(), QStringLiteral("applied"));
         QCOMPARE(w->currentLanguage(), name);
@@ -220,8 +220,8 @@ private slots:
         writeFile(dir->filePath("Mine.ini"), "[frmMain]\r\nfrmMain.cbLang.items[0]=Meins\r\n");
         QVERIFY(start());
         choose("Mine");
-        QTRY_COMPARE(w->languageList->itemText(0), QStringLiteral("Meins"));
-        QCOMPARE(w->languageList->currentIndex(), -1);
+        QTRY_COMPARE(w->languageList()->itemText(0), QStringLiteral("Meins"));
+        QCOMPARE(w->languageList()->currentIndex(), -1);
         QCOMPARE(w->currentLanguage(), QStringLiteral("Mine"));
     }
 
@@ -230,11 +230,11 @@ private slots:
         writeFile(dir->filePath("Texte.ini"), "[frmMain]\r\nfrmMain.cbInput.items[0]=Texte\r\n");
         QVERIFY(start());
         choose("Texte");
-        QTRY_COMPARE(w->kindList->itemText(0), QStringLiteral("Texte"));
-        QCOMPARE(w->kindList->currentIndex(), -1);
-        w->inputArea->setText("01001000 01101001");
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QCOMPARE(QByteArray::fromStdString(w->outputArea->text()), QByteArray("Hi"));
+        QTRY_COMPARE(w->kindList()->itemText(0), QStringLiteral("Texte"));
+        QCOMPARE(w->kindList()->currentIndex(), -1);
+        w->inputArea()->setText("01001000 01101001");
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QCOMPARE(QByteArray::fromStdString(w->outputArea()->text()), QByteArray("Hi"));
     }
 
     void englishAfterAnotherLanguageRestoresEveryText()
@@ -244,8 +244,8 @@ private slots:
             QVERIFY(QFile::copy(delivered.filePath(name), dir->filePath(name)));
         QVERIFY(start());
         const QStringList builtIn = texts(w.get());
-        QCOMPARE(w->languageList->currentText(), QStringLiteral("English"));
-        for (const QString &language : items(w->languageList)) {
+        QCOMPARE(w->languageList()->currentText(), QStringLiteral("English"));
+        for (const QString &language : items(w->languageList())) {
             if (language == QLatin1String("English"))
                 continue;
             choose(language);
@@ -293,7 +293,7 @@ private slots:
         choose("Broken");
         QTRY_COMPARE(dialogs->errors, QStringList{"Cannot open file " + path + "."});
         QCOMPARE(w->currentLanguage(), QStringLiteral("Broken"));
-        QCOMPARE(w->languageList->currentText(), QStringLiteral("Broken"));
+        QCOMPARE(w->languageList()->currentText(), QStringLiteral("Broken"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
         QVERIFY(w->isVisible());
         QFile::remove(path);
@@ -367,15 +367,15 @@ private slots:
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         for (const int kind : {0, 1}) {
-            w->kindList->setCurrentIndex(kind);
+            w->kindList()->setCurrentIndex(kind);
             choose("Chosen");
             QTRY_COMPARE(w->currentLanguage(), QStringLiteral("Chosen"));
-            QCOMPARE(w->kindList->currentIndex(), kind);
-            w->inputArea->setText(kind == 0 ? "A" : "01000001");
-            QTest::mouseClick(w->convertButton, Qt::LeftButton);
-            QCOMPARE(QByteArray::fromStdString(w->outputArea->text()), kind == 0 ? "01000001" : "A");
-            w->languageList->setCurrentIndex(-1);
-            QTRY_COMPARE(w->languageList->currentIndex(), -1);
+            QCOMPARE(w->kindList()->currentIndex(), kind);
+            w->inputArea()->setText(kind == 0 ? "A" : "01000001");
+            QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+            QCOMPARE(QByteArray::fromStdString(w->outputArea()->text()), kind == 0 ? "01000001" : "A");
+            w->languageList()->setCurrentIndex(-1);
+            QTRY_COMPARE(w->languageList()->currentIndex(), -1);
         }
     }
 
@@ -403,11 +403,11 @@ private slots:
                    counter->x() > caption->x() + caption->fontMetrics().horizontalAdvance(ink) &&
                    (count > 99'999 || counter->pos() == home);
         };
-        w->inputArea->setText(std::string(1'061'475, 'x')); // through the window's own handler
-        QVERIFY(check(w->inputCount, w->inputCountLabel, QPoint(224, 22), 1'061'475));
+        w->inputArea()->setText(std::string(1'061'475, 'x')); // through the window's own handler
+        QVERIFY(check(w->inputCount(), w->inputCountLabel(), QPoint(224, 22), 1'061'475));
         const std::tuple<QLabel *, QLabel *, QPoint> counters[] = {
-            {w->inputCount, w->inputCountLabel, QPoint(224, 22)},
-            {w->outputCount, w->outputCountLabel, QPoint(88, 22)}};
+            {w->inputCount(), w->inputCountLabel(), QPoint(224, 22)},
+            {w->outputCount(), w->outputCountLabel(), QPoint(88, 22)}};
         for (const auto &[counter, caption, home] : counters) {
             for (const std::size_t count : {std::size_t(0), std::size_t(99'999), std::size_t(1'061'475),
                                             std::size_t(123'456'789), std::size_t(4'000'000'000)}) {
@@ -447,11 +447,11 @@ private slots:
         }
         // A label grows to the right; its text must end before the control beside it (a trailing space may
         // reach under it).
-        const std::pair<QLabel *, QWidget *> neighbours[] = {{w->kindLabel, w->kindList},
-                                                             {w->inputCountLabel, w->inputCount},
-                                                             {w->outputCountLabel, w->outputCount},
-                                                             {w->languageLabel, w->languageList},
-                                                             {w->webLabel, w->webLink}};
+        const std::pair<QLabel *, QWidget *> neighbours[] = {{w->kindLabel(), w->kindList()},
+                                                             {w->inputCountLabel(), w->inputCount()},
+                                                             {w->outputCountLabel(), w->outputCount()},
+                                                             {w->languageLabel(), w->languageList()},
+                                                             {w->webLabel(), w->webLink()}};
         for (const auto &[label, next] : neighbours) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QString ink = label->text();
@@ -480,9 +480,9 @@ private:
     }
     void choose(const QString &item)
     {
-        const int index = w->languageList->findText(item, Qt::MatchExactly);
+        const int index = w->languageList()->findText(item, Qt::MatchExactly);
         QVERIFY2(index >= 0, qPrintable(item));
-        w->languageList->setCurrentIndex(index);
+        w->languageList()->setCurrentIndex(index);
     }
 
     std::unique_ptr<QTemporaryDir> dir;

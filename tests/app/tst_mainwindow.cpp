@@ -48,18 +48,18 @@ private slots:
     void startUpState()
     {
         QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
-        QCOMPARE(w->kindList->currentIndex(), 0);
-        QCOMPARE(w->kindList->currentText(), QStringLiteral("Text"));
-        QCOMPARE(w->inputCount->text(), QStringLiteral("29"));
-        QCOMPARE(w->outputCount->text(), QStringLiteral("0"));
-        QCOMPARE(w->outputArea->byteCount(), 0u);
-        QCOMPARE(show(w->inputArea->text()), show("(put your text/binary here)\r\n"));
-        QCOMPARE(QApplication::focusWidget(), w->kindList);
+        QCOMPARE(w->kindList()->currentIndex(), 0);
+        QCOMPARE(w->kindList()->currentText(), QStringLiteral("Text"));
+        QCOMPARE(w->inputCount()->text(), QStringLiteral("29"));
+        QCOMPARE(w->outputCount()->text(), QStringLiteral("0"));
+        QCOMPARE(w->outputArea()->byteCount(), 0u);
+        QCOMPARE(show(w->inputArea()->text()), show("(put your text/binary here)\r\n"));
+        QCOMPARE(QApplication::focusWidget(), w->kindList());
         QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
-        QVERIFY(w->convertButton->font().bold());
-        QVERIFY(w->outputArea->font().bold());
-        QVERIFY(w->outputArea->wordWrap());
-        QVERIFY(!w->inputArea->wordWrap());
+        QVERIFY(w->convertButton()->font().bold());
+        QVERIFY(w->outputArea()->font().bold());
+        QVERIFY(w->outputArea()->wordWrap());
+        QVERIFY(!w->inputArea()->wordWrap());
         QCOMPARE(w->size(), QSize(548, 318));
     }
 
@@ -77,9 +77,9 @@ private slots:
 
     void tabOrder()
     {
-        const QList<QWidget *> expected = {w->kindList,      w->pasteButton, w->inputArea,  w->clearButton,
-                                           w->convertButton, w->outputArea,  w->copyButton, w->saveButton,
-                                           w->closeButton,   w->languageList};
+        const QList<QWidget *> expected = {
+            w->kindList(),   w->pasteButton(), w->inputArea(),  w->clearButton(), w->convertButton(),
+            w->outputArea(), w->copyButton(),  w->saveButton(), w->closeButton(), w->languageList()};
         for (qsizetype i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected[i]);
@@ -111,18 +111,18 @@ private slots:
         QFETCH(int, kind);
         QFETCH(ByteString, input);
         QFETCH(ByteString, output);
-        w->outputArea->setText("previous output");
-        w->inputArea->setText(input);
-        w->kindList->setCurrentIndex(kind);
+        w->outputArea()->setText("previous output");
+        w->inputArea()->setText(input);
+        w->kindList()->setCurrentIndex(kind);
         for (int round = 0; round < 2; ++round) { // the second Convert writes into the first one's result
             std::vector<std::size_t> sizesSeen;   // the output area is emptied first, then filled
-            const auto watch = connect(w->outputArea, &ByteMemo::changed,
-                                       [&] { sizesSeen.push_back(w->outputArea->byteCount()); });
-            QTest::mouseClick(w->convertButton, Qt::LeftButton);
+            const auto watch = connect(w->outputArea(), &ByteMemo::changed,
+                                       [&] { sizesSeen.push_back(w->outputArea()->byteCount()); });
+            QTest::mouseClick(w->convertButton(), Qt::LeftButton);
             disconnect(watch);
             QCOMPARE(sizesSeen, (std::vector<std::size_t>{0, output.size()}));
-            QCOMPARE(show(w->outputArea->text()), show(output));
-            QCOMPARE(w->outputCount->text(), QString::number(output.size()));
+            QCOMPARE(show(w->outputArea()->text()), show(output));
+            QCOMPARE(w->outputCount()->text(), QString::number(output.size()));
         }
     }
 
@@ -130,41 +130,41 @@ private slots:
     // the same digits stored show, and editing the input afterwards leaves them as they were.
     void encodedDigitsShowAsStoredOnes()
     {
-        w->inputArea->setText(ByteString(5000, 'A') + "\xE9z");
-        w->kindList->setCurrentIndex(0);
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QVERIFY(w->outputArea->isUnstored());
-        QCOMPARE(w->outputCount->text(), QStringLiteral("40016"));
-        w->outputArea->verticalScrollBar()->setValue(w->outputArea->verticalScrollBar()->maximum());
-        const QImage unstored = w->outputArea->grab().toImage();
+        w->inputArea()->setText(ByteString(5000, 'A') + "\xE9z");
+        w->kindList()->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QVERIFY(w->outputArea()->isUnstored());
+        QCOMPARE(w->outputCount()->text(), QStringLiteral("40016"));
+        w->outputArea()->verticalScrollBar()->setValue(w->outputArea()->verticalScrollBar()->maximum());
+        const QImage unstored = w->outputArea()->grab().toImage();
 
-        QTest::keyClick(w->inputArea, Qt::Key_Home, Qt::ControlModifier);
-        QTest::keyClicks(w->inputArea, "B"); // the input goes on with a copy of its own
-        QVERIFY(w->outputArea->isUnstored());
-        const ByteString digits = w->outputArea->text(); // stores them
-        QVERIFY(!w->outputArea->isUnstored());
+        QTest::keyClick(w->inputArea(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(w->inputArea(), "B"); // the input goes on with a copy of its own
+        QVERIFY(w->outputArea()->isUnstored());
+        const ByteString digits = w->outputArea()->text(); // stores them
+        QVERIFY(!w->outputArea()->isUnstored());
         QCOMPARE(show(digits.substr(digits.size() - 24)), show("010000011110100101111010"));
         QCOMPARE(digits.size(), 40016u);
-        w->outputArea->setText(digits);
-        w->outputArea->verticalScrollBar()->setValue(w->outputArea->verticalScrollBar()->maximum());
-        QCOMPARE(w->outputArea->grab().toImage(), unstored);
+        w->outputArea()->setText(digits);
+        w->outputArea()->verticalScrollBar()->setValue(w->outputArea()->verticalScrollBar()->maximum());
+        QCOMPARE(w->outputArea()->grab().toImage(), unstored);
     }
 
     void countersFollowEveryChange()
     {
-        QTest::mouseClick(w->clearButton, Qt::LeftButton); // Clear
-        QCOMPARE(w->inputCount->text(), QStringLiteral("0"));
-        w->inputArea->setFocus();
-        QTest::keyClicks(w->inputArea, "ab");
-        pressEnter(w->inputArea);
-        QTest::keyClicks(w->inputArea, "c");
-        QCOMPARE(w->inputCount->text(), QStringLiteral("5"));
-        QCOMPARE(w->outputCount->text(),
+        QTest::mouseClick(w->clearButton(), Qt::LeftButton); // Clear
+        QCOMPARE(w->inputCount()->text(), QStringLiteral("0"));
+        w->inputArea()->setFocus();
+        QTest::keyClicks(w->inputArea(), "ab");
+        pressEnter(w->inputArea());
+        QTest::keyClicks(w->inputArea(), "c");
+        QCOMPARE(w->inputCount()->text(), QStringLiteral("5"));
+        QCOMPARE(w->outputCount()->text(),
                  QStringLiteral("0")); // Enter in the input area is a line break, not Convert
 
-        w->outputArea->setFocus();
-        QTest::keyClicks(w->outputArea, "xyz");
-        QCOMPARE(w->outputCount->text(), QStringLiteral("3"));
+        w->outputArea()->setFocus();
+        QTest::keyClicks(w->outputArea(), "xyz");
+        QCOMPARE(w->outputCount()->text(), QStringLiteral("3"));
     }
 
     void enterKey_data()
@@ -184,20 +184,20 @@ private slots:
         QFETCH(bool, converts);
         auto *target = w->findChild<QWidget *>(focus);
         QVERIFY(target);
-        w->inputArea->setText("A");
+        w->inputArea()->setText("A");
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
         pressEnter(target);
-        QCOMPARE(show(w->outputArea->text()), show(converts ? "01000001" : ""));
+        QCOMPARE(show(w->outputArea()->text()), show(converts ? "01000001" : ""));
         if (focus == "Button4")
-            QCOMPARE(w->inputArea->byteCount(), 0u);
+            QCOMPARE(w->inputArea()->byteCount(), 0u);
         if (focus == "memInput")
-            QCOMPARE(show(w->inputArea->text()), show("\r\nA"));
+            QCOMPARE(show(w->inputArea()->text()), show("\r\nA"));
     }
 
     void escapeDoesNotClose()
     {
-        QTest::keyClick(w->kindList, Qt::Key_Escape);
+        QTest::keyClick(w->kindList(), Qt::Key_Escape);
         QVERIFY(w->isVisible());
     }
 
@@ -222,39 +222,39 @@ private slots:
 
     void letterCInTheInputAreaIsText()
     {
-        w->inputArea->clear();
-        w->inputArea->setFocus();
-        QTest::keyClick(w->inputArea, Qt::Key_C);
-        QCOMPARE(show(w->inputArea->text()), show("c"));
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
+        QTest::keyClick(w->inputArea(), Qt::Key_C);
+        QCOMPARE(show(w->inputArea()->text()), show("c"));
         QVERIFY(w->isVisible());
     }
 
     void pasteButton()
     {
-        w->inputArea->setText("ab");
-        w->inputArea->setCaretPosition(1);
+        w->inputArea()->setText("ab");
+        w->inputArea()->setCaretPosition(1);
         QGuiApplication::clipboard()->setText(QStringLiteral("X\nY"));
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
-        QCOMPARE(show(w->inputArea->text()), show("aX\r\nYb"));
-        QCOMPARE(w->inputCount->text(), QStringLiteral("6"));
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QCOMPARE(show(w->inputArea()->text()), show("aX\r\nYb"));
+        QCOMPARE(w->inputCount()->text(), QStringLiteral("6"));
 
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
-        QCOMPARE(show(w->inputArea->text()), show("aX\r\nYb"));
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QCOMPARE(show(w->inputArea()->text()), show("aX\r\nYb"));
     }
 
     void copyButton()
     {
-        w->inputArea->setText("Hi");
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QTest::mouseClick(w->copyButton, Qt::LeftButton);
+        w->inputArea()->setText("Hi");
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QTest::mouseClick(w->copyButton(), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0100100001101001"));
-        QVERIFY(w->outputArea->hasSelection());
-        QCOMPARE(w->outputArea->selectedText().size(), 16u);
+        QVERIFY(w->outputArea()->hasSelection());
+        QCOMPARE(w->outputArea()->selectedText().size(), 16u);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-        w->outputArea->clear();
-        QTest::mouseClick(w->copyButton, Qt::LeftButton);
+        w->outputArea()->clear();
+        QTest::mouseClick(w->copyButton(), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     }
 
@@ -262,17 +262,17 @@ private slots:
     {
         QList<QUrl> opened;
         HotLink::setOpener([&](const QUrl &url) { opened << url; });
-        w->webLink->setText(QStringLiteral("changed caption"));
-        QTest::mouseClick(w->webLink, Qt::LeftButton, {}, QPoint(2, 2));
+        w->webLink()->setText(QStringLiteral("changed caption"));
+        QTest::mouseClick(w->webLink(), Qt::LeftButton, {}, QPoint(2, 2));
         HotLink::setOpener({});
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].isValid());
         QVERIFY(opened[0].scheme().startsWith(QLatin1String("http")));
-        QCOMPARE(w->webLink->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(w->webLink()->cursor().shape(), Qt::PointingHandCursor);
 
         // What is drawn: blue ink under the pointer, none once it leaves.
         const auto blueInk = [&] {
-            const QImage shot = w->webLink->grab().toImage();
+            const QImage shot = w->webLink()->grab().toImage();
             int blue = 0;
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x) {
@@ -283,12 +283,12 @@ private slots:
         };
         QCOMPARE(blueInk(), 0);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(w->webLink, &enter);
-        QVERIFY(w->webLink->font().underline());
+        QApplication::sendEvent(w->webLink(), &enter);
+        QVERIFY(w->webLink()->font().underline());
         QVERIFY2(blueInk() > 10, "the link is not drawn blue under the pointer");
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(w->webLink, &leave);
-        QVERIFY(!w->webLink->font().underline());
+        QApplication::sendEvent(w->webLink(), &leave);
+        QVERIFY(!w->webLink()->font().underline());
         QCOMPARE(blueInk(), 0);
     }
 
@@ -336,8 +336,8 @@ private slots:
         QVERIFY(!QApplication::sendEvent(&failing, &event));
         QCOMPARE(dialogs->errors, QStringList{QStringLiteral("Something failed.")});
         dialogs->errors.clear();
-        QTest::mouseClick(w->convertButton, Qt::LeftButton); // the program goes on
-        QCOMPARE(w->outputArea->byteCount(), 232u);
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton); // the program goes on
+        QCOMPARE(w->outputArea()->byteCount(), 232u);
     }
 
     // A failure inside a button's handler is reported by the handler itself: it never leaves the handler,
@@ -347,16 +347,16 @@ private slots:
     {
         dialogs->saveFailure = QStringLiteral("The dialog failed");
         try {
-            w->saveButton->click();
+            w->saveButton()->click();
         } catch (const std::exception &escaped) {
             QFAIL(escaped.what());
         }
         QCOMPARE(dialogs->errors, QStringList{QStringLiteral("The dialog failed.")});
-        QVERIFY(!w->saveButton->isDown());
+        QVERIFY(!w->saveButton()->isDown());
         dialogs->errors.clear();
         dialogs->saveFailure.clear();
         dialogs->saveAnswers.push_back(std::nullopt);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(dialogs->saveOptions.size(), 2);
         QVERIFY(dialogs->errors.isEmpty());
     }

@@ -32,7 +32,7 @@ private slots:
     {
         WindowTest::init();
         if (w)
-            w->inputArea->setText("kept");
+            w->inputArea()->setText("kept");
     }
     void cleanup()
     {
@@ -52,13 +52,13 @@ private slots:
         stopOwner();
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // Paste
-        QVERIFY(w->inputArea->isPasting());
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton); // Paste
+        QVERIFY(w->inputArea()->isPasting());
         // The window goes on: a key typed meanwhile lands, and the event loop never stalls for long.
-        w->inputArea->setFocus();
-        w->inputArea->setCaretPosition(4);
-        QTest::keyClicks(w->inputArea, "!");
-        QCOMPARE(w->inputArea->text(), "kept!");
+        w->inputArea()->setFocus();
+        w->inputArea()->setCaretPosition(4);
+        QTest::keyClicks(w->inputArea(), "!");
+        QCOMPARE(w->inputArea()->text(), "kept!");
         qint64 longestGap = 0;
         QElapsedTimer gap;
         gap.start();
@@ -67,11 +67,11 @@ private slots:
         tick.start(5);
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000); // the wait shows
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
         qInfo("gave up after %lld ms; the event loop's longest stall meanwhile: %lld ms", clock.elapsed(),
               longestGap);
         QCOMPARE(dialogs->messages, QStringList{ByteMemo::ownerSilentMessage()});
-        QCOMPARE(w->inputArea->text(), "kept!");
+        QCOMPARE(w->inputArea()->text(), "kept!");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -80,13 +80,13 @@ private slots:
     {
         QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "late"));
         stopOwner();
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton); // the focus is on the Paste button now
-        QVERIFY(w->inputArea->isPasting());
-        QTest::keyClick(w->pasteButton, Qt::Key_Escape);
-        QVERIFY(!w->inputArea->isPasting());
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton); // the focus is on the Paste button now
+        QVERIFY(w->inputArea()->isPasting());
+        QTest::keyClick(w->pasteButton(), Qt::Key_Escape);
+        QVERIFY(!w->inputArea()->isPasting());
         ::kill(pid_t(owner->processId()), SIGCONT);
         QTest::qWait(500);
-        QCOMPARE(w->inputArea->text(), "kept");
+        QCOMPARE(w->inputArea()->text(), "kept");
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
@@ -96,15 +96,15 @@ private slots:
     {
         QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, " late"));
         stopOwner();
-        w->inputArea->setFocus();
-        w->inputArea->setCaretPosition(0);
-        QTest::keyClick(w->inputArea, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(w->inputArea->isPasting());
-        QTest::keyClick(w->inputArea, Qt::Key_End);
+        w->inputArea()->setFocus();
+        w->inputArea()->setCaretPosition(0);
+        QTest::keyClick(w->inputArea(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(w->inputArea()->isPasting());
+        QTest::keyClick(w->inputArea(), Qt::Key_End);
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000);
         ::kill(pid_t(owner->processId()), SIGCONT);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 5000);
-        QCOMPARE(w->inputArea->text(), "kept late");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 5000);
+        QCOMPARE(w->inputArea()->text(), "kept late");
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(dialogs->messages, QStringList{});
     }
@@ -123,14 +123,14 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(bool, escape);
         QVERIFY(startOwner({QStringLiteral(ODD_OWNER), mode}, {}));
-        QTest::mouseClick(w->pasteButton, Qt::LeftButton);
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
         if (escape) {
             QTest::qWait(1500);
-            QVERIFY(w->inputArea->isPasting());
-            QTest::keyClick(w->pasteButton, Qt::Key_Escape);
+            QVERIFY(w->inputArea()->isPasting());
+            QTest::keyClick(w->pasteButton(), Qt::Key_Escape);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
-        QCOMPARE(w->inputArea->text(), "kept");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
+        QCOMPARE(w->inputArea()->text(), "kept");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

@@ -93,14 +93,14 @@ private slots:
         QFETCH(ByteString, output);
         QFETCH(QString, chosen);
         QFETCH(QString, written);
-        w->outputArea->setText(output);
+        w->outputArea()->setText(output);
         dialogs->saveAnswers.push_back(dir.filePath(chosen));
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
                                                 QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
-        QCOMPARE(w->outputArea->text(), output); // saving changes nothing
+        QCOMPARE(w->outputArea()->text(), output); // saving changes nothing
     }
 
     void replacesWithoutAskingAndKeepsPermissions()
@@ -112,9 +112,9 @@ private slots:
         writeFile(path, "a much longer old content");
         QFile::setPermissions(path,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-        w->outputArea->setText("new");
+        w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(readAll(path), QByteArray("new"));
         const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -133,9 +133,9 @@ private slots:
         const QString link = dir.filePath(QStringLiteral("link.txt"));
         writeFile(target, "old");
         QVERIFY(QFile::link(target, link));
-        w->outputArea->setText("new");
+        w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(link);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(readAll(target), QByteArray("new"));
         QVERIFY(QFileInfo(link).isSymLink());
 #endif
@@ -144,7 +144,7 @@ private slots:
     void cancelDoesNothing()
     {
         dialogs->saveAnswers.push_back(std::nullopt);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QVERIFY(dialogs->messages.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
     }
@@ -153,9 +153,9 @@ private slots:
     {
         const QString first = dir.filePath(QStringLiteral("first.txt"));
         dialogs->saveAnswers = {first, std::nullopt, std::nullopt};
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton); // a cancel keeps the path too
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton); // a cancel keeps the path too
         QCOMPARE(dialogs->saveOptions, (QStringList{QString(), first, first}));
     }
 
@@ -213,9 +213,9 @@ private slots:
         } else if (setup == QLatin1String("folder")) {
             QVERIFY(QDir(dir.path()).mkdir(name));
         }
-        w->outputArea->setText("new");
+        w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Cannot create file ") + path});
         if (setup == QLatin1String("readonly")) {
             QCOMPARE(readAll(path), QByteArray("keep me"));
@@ -225,7 +225,7 @@ private slots:
             QVERIFY(QDir(dir.path()).rmdir(name));
         // The dialog still remembers the path that failed.
         dialogs->saveAnswers.push_back(std::nullopt);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(dialogs->saveOptions.value(1), path);
     }
 
@@ -236,18 +236,18 @@ private slots:
         ByteString text(300'000, 'a');
         for (std::size_t k = 0; k < text.size(); k += 7)
             text[k] = char(k % 251 + 1);
-        w->inputArea->setText(text);
-        w->kindList->setCurrentIndex(0);
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QVERIFY(w->outputArea->isUnstored());
+        w->inputArea()->setText(text);
+        w->kindList()->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QVERIFY(w->outputArea()->isUnstored());
         dialogs->saveAnswers.push_back(dir.filePath(QStringLiteral("digits.txt")));
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
                                                 QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
-        QVERIFY(w->outputArea->isUnstored());
+        QVERIFY(w->outputArea()->isUnstored());
         const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
         QCOMPARE(saved.size(), qsizetype(text.size() * 8));
-        QVERIFY(saved == bytes(w->outputArea->text()));
+        QVERIFY(saved == bytes(w->outputArea()->text()));
     }
 
     void nodesThatAreNotFilesAreWrittenNeverReplaced_data()
@@ -297,9 +297,9 @@ private slots:
                 path = dir.filePath(QStringLiteral("out.txt"));
             }
         }
-        w->outputArea->setText("new");
+        w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         const QString expected =
             outcome == "saved" ? QStringLiteral("File saved in ") + QDir::toNativeSeparators(dir.path() + '/')
             : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path

@@ -110,7 +110,7 @@ private slots:
             ++ticks;
             // A paste's bytes are taken into the area once they have all come: that is the area's own cost,
             // which the benchmarks measure, not the transfer's.
-            if (!onlyWhilePasting || w->inputArea->isPasting())
+            if (!onlyWhilePasting || w->inputArea()->isPasting())
                 longestStall = std::max(longestStall, gap);
         });
         tick.start(5);
@@ -123,7 +123,7 @@ private slots:
     void init()
     {
         dialogs->messages.clear();
-        w->inputArea->setText("kept");
+        w->inputArea()->setText("kept");
         restartWatch();
     }
     void cleanup()
@@ -174,8 +174,8 @@ private slots:
     // Selecting with the keys offers the selection to a middle click elsewhere.
     void aSelectionGoesToThePrimarySelection()
     {
-        w->outputArea->setText("primary bytes");
-        w->outputArea->setFocus();
+        w->outputArea()->setText("primary bytes");
+        w->outputArea()->setFocus();
         QVERIFY(press("ctrl+a"));
         QTRY_COMPARE(readClipboard({"-p"}), QByteArray("primary bytes"));
     }
@@ -184,10 +184,10 @@ private slots:
     void ourOwnCopyPastesExactly()
     {
         copyFromOutput(mixedBytes());
-        w->inputArea->clear();
-        w->inputArea->setFocus();
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
-        QTRY_COMPARE(w->inputArea->text(), mixedBytes());
+        QTRY_COMPARE(w->inputArea()->text(), mixedBytes());
     }
 
     // Another program's copy, pasted with Ctrl+V: its line breaks become CR LF, its characters the code
@@ -211,17 +211,17 @@ private slots:
         QFETCH(QByteArray, copied);
         QFETCH(QByteArray, pasted);
         QVERIFY(startOwner(copied));
-        w->inputArea->clear();
-        w->inputArea->setFocus();
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
         restartWatch(); // typing with wtype holds this process up, not the window's work
         onlyWhilePasting = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 20000);
         const int ticksThen = ticks; // the tick after the paste, which the end of the paste may have held up
         QTRY_VERIFY(ticks > ticksThen);
         onlyWhilePasting = false;
         const qint64 stall = longestStall;
-        QCOMPARE(QByteArray::fromStdString(w->inputArea->text()), pasted);
+        QCOMPARE(QByteArray::fromStdString(w->inputArea()->text()), pasted);
         checkStall(stall);
     }
 
@@ -237,10 +237,10 @@ private slots:
                 .arg(SOURCE_DIR, file.fileName()));
         QTRY_VERIFY_WITH_TIMEOUT(readFile(copied).startsWith("copied"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as GTK hides its window
-        w->inputArea->clear();
-        w->inputArea->setFocus();
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
-        QTRY_COMPARE(w->inputArea->text(), ByteString("from GTK caf\xE9\r\nline"));
+        QTRY_COMPARE(w->inputArea()->text(), ByteString("from GTK caf\xE9\r\nline"));
         outside.run("pkill -f 'gtk_wayland.py copy'; true");
 
         copyFromOutput("to GTK caf\xE9\r\n\x80");
@@ -281,9 +281,9 @@ private slots:
         });
         const QPoint origin = windowOrigin();
         QVERIFY(!origin.isNull());
-        const QPoint target = origin + w->inputArea->mapTo(w.get(), w->inputArea->rect().center());
+        const QPoint target = origin + w->inputArea()->mapTo(w.get(), w->inputArea()->rect().center());
 
-        DragSeen seen(w->inputArea);
+        DragSeen seen(w->inputArea());
         qApp->installEventFilter(&seen);
         QVERIFY(point("move 40 400"));
         QVERIFY(point("press"));
@@ -296,7 +296,7 @@ private slots:
                               .arg(400 + (target.y() - 400) * k / 10)));
         QTRY_VERIFY_WITH_TIMEOUT(seen.moved, 5000);
         QVERIFY(point("release"));
-        QTRY_COMPARE(w->inputArea->text(), ByteString("keptdropped caf\xE9\r\nline"));
+        QTRY_COMPARE(w->inputArea()->text(), ByteString("keptdropped caf\xE9\r\nline"));
     }
 
     // The real save dialog, then the box that says where the file went: the window below is never marked as
@@ -309,8 +309,8 @@ private slots:
         const auto fakesBack = qScopeGuard([this] { Dialogs::install(dialogs.get()); });
         const QString path = dir.filePath("saved.txt");
         for (int round = 1; round <= 5; ++round) {
-            w->saveDialog->fileName = path; // proposed, so that Enter takes it
-            w->outputArea->setText("saved \xE9 " + ByteString(std::size_t(round), '!'));
+            w->saveDialog()->setFileName(path); // proposed, so that Enter takes it
+            w->outputArea()->setText("saved \xE9 " + ByteString(std::size_t(round), '!'));
             QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
 
             int step = 0;
@@ -336,7 +336,7 @@ private slots:
                 }
             });
             driver.start(10);
-            w->saveButton->click(); // returns once the box is closed
+            w->saveButton()->click(); // returns once the box is closed
             driver.stop();
 
             QCOMPARE(step, 2);
@@ -355,10 +355,10 @@ private slots:
         copyFromOutput("\xCF\xF0\xE8\xE2\xE5\xF2"); // Привет
         QCOMPARE(readClipboard({"-t", "text/plain;charset=utf-8"}), QByteArray("Привет"));
         QVERIFY(startOwner("Мир"));
-        w->inputArea->clear();
-        w->inputArea->setFocus();
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
-        QTRY_COMPARE(w->inputArea->text(), ByteString("\xCC\xE8\xF0"));
+        QTRY_COMPARE(w->inputArea()->text(), ByteString("\xCC\xE8\xF0"));
     }
 
     // An owner that stops answering: the wait shows, the window goes on, and after 4 s without a byte the
@@ -367,14 +367,14 @@ private slots:
     {
         QVERIFY(startOwner("silent"));
         ::kill(pid_t(programs.back()->processId()), SIGSTOP);
-        w->inputArea->setFocus();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
         restartWatch();
-        QTRY_VERIFY(w->inputArea->isPasting());
+        QTRY_VERIFY(w->inputArea()->isPasting());
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor(), 2000); // the wait shows
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
         QCOMPARE(dialogs->messages, QStringList{ByteMemo::ownerSilentMessage()});
-        QCOMPARE(w->inputArea->text(), "kept");
+        QCOMPARE(w->inputArea()->text(), "kept");
         QVERIFY(!QGuiApplication::overrideCursor());
         checkStall();
     }
@@ -384,16 +384,16 @@ private slots:
     {
         QVERIFY(startOwner("late"));
         ::kill(pid_t(programs.back()->processId()), SIGSTOP);
-        w->inputArea->setFocus();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
-        QTRY_VERIFY(w->inputArea->isPasting());
+        QTRY_VERIFY(w->inputArea()->isPasting());
         QVERIFY(press("Escape"));
-        QTRY_VERIFY(!w->inputArea->isPasting());
+        QTRY_VERIFY(!w->inputArea()->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGCONT);
         // The owner answers requests in turn: once another reader has its text, it has answered ours too.
         QCOMPARE(readClipboard({}), QByteArray("late"));
         QCoreApplication::processEvents();
-        QCOMPARE(w->inputArea->text(), "kept");
+        QCOMPARE(w->inputArea()->text(), "kept");
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
@@ -402,15 +402,15 @@ private slots:
     {
         const ByteString large = largeText(20 << 20);
         QVERIFY(startOwner(QByteArray::fromStdString(large)));
-        w->inputArea->clear();
-        w->inputArea->setFocus();
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
-        QTRY_VERIFY(w->inputArea->isPasting());
+        QTRY_VERIFY(w->inputArea()->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea->isPasting(), 10000);
-        QVERIFY(w->inputArea->byteCount() <= large.size() + large.size() / 80);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
+        QVERIFY(w->inputArea()->byteCount() <= large.size() + large.size() / 80);
         QVERIFY(press("x")); // the window still answers
-        QTRY_VERIFY(w->inputArea->text().ends_with('x'));
+        QTRY_VERIFY(w->inputArea()->text().ends_with('x'));
     }
 
     // Each reader has a transfer of its own: while one stalls, another reads everything at once, and a new
@@ -454,11 +454,11 @@ private slots:
     // never waits, and another program reads them all.
     void fourHundredMegabytesOfDigitsWithAHistoryTool()
     {
-        w->inputArea->setText(largeText(50'000'000));
-        QTest::mouseClick(w->convertButton, Qt::LeftButton);
-        QCOMPARE(w->outputArea->byteCount(), std::size_t(400'000'000));
+        w->inputArea()->setText(largeText(50'000'000));
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        QCOMPARE(w->outputArea()->byteCount(), std::size_t(400'000'000));
         const QString history = outside.startInBackground("wl-paste -n --watch wc -c");
-        w->outputArea->setFocus();
+        w->outputArea()->setFocus();
         QVERIFY(press("ctrl+a"));
         QVERIFY(press("ctrl+c"));
         restartWatch();
@@ -466,8 +466,8 @@ private slots:
         QCOMPARE(outside.run("wl-paste -n -t text/plain | wc -c").trimmed(), QByteArray("400000000"));
         qInfo("the event loop's longest stall: %lld ms", longestStall);
         checkStall();
-        w->inputArea->clear();
-        w->outputArea->clear();
+        w->inputArea()->clear();
+        w->outputArea()->clear();
     }
 
 private:
@@ -549,8 +549,8 @@ private:
     {
         QCOMPARE(QProcess::execute("wl-copy", {"-c"}), 0);
         QTRY_VERIFY(!hasTypes());
-        w->outputArea->setText(bytes);
-        w->outputArea->setFocus();
+        w->outputArea()->setText(bytes);
+        w->outputArea()->setFocus();
         QVERIFY(press("ctrl+a"));
         QVERIFY(press("ctrl+c"));
         QTRY_VERIFY(hasTypes());
