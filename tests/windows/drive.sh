@@ -58,7 +58,8 @@ convert_and_copy() {
     [[ "$got" == "$digits" ]] || fail "typed '$text': the clipboard holds '$got', not '$digits'"
 
     xdotool key --window "$win" alt+c
-    for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end"
+    # Wine ends a program slowly on a busy machine: a generous deadline.
+    for _ in $(seq 600); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end within 60 s of Alt+C"
     wait "$app" || fail "zerone.exe's exit status: $?"
 }
