@@ -1,6 +1,7 @@
 #include "ByteMemo.h"
 
 #include "ByteClipboard.h"
+#include "ByteMemoAccessible.h"
 #include "ByteText.h"
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -409,15 +410,6 @@ QRect ByteMemo::cellRect(std::size_t pos) const
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
 }
 
-namespace {
-
-int accessibleOffset(std::size_t pos)
-{
-    return int(std::min<std::size_t>(pos, INT_MAX));
-}
-
-} // namespace
-
 void ByteMemo::announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted)
 {
     if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
@@ -425,13 +417,13 @@ void ByteMemo::announceTextChange(std::size_t pos, std::string_view removed, std
     const QString oldText = ByteText::toText(removed.substr(0, MaxEventText));
     const QString newText = ByteText::toText(inserted.substr(0, MaxEventText));
     if (removed.empty()) {
-        QAccessibleTextInsertEvent event(this, accessibleOffset(pos), newText);
+        QAccessibleTextInsertEvent event(this, ByteMemoAccessible::offsetOf(pos), newText);
         QAccessible::updateAccessibility(&event);
     } else if (inserted.empty()) {
-        QAccessibleTextRemoveEvent event(this, accessibleOffset(pos), oldText);
+        QAccessibleTextRemoveEvent event(this, ByteMemoAccessible::offsetOf(pos), oldText);
         QAccessible::updateAccessibility(&event);
     } else {
-        QAccessibleTextUpdateEvent event(this, accessibleOffset(pos), oldText, newText);
+        QAccessibleTextUpdateEvent event(this, ByteMemoAccessible::offsetOf(pos), oldText, newText);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -447,12 +439,12 @@ void ByteMemo::notifyCaret()
     const bool selectionChanged = selection != m_reportedSelection && !bothEmpty;
     m_reportedSelection = selection;
     if (selectionChanged) {
-        QAccessibleTextSelectionEvent event(this, accessibleOffset(selection.first),
-                                            accessibleOffset(selection.second));
-        event.setCursorPosition(accessibleOffset(m_editor.caret()));
+        QAccessibleTextSelectionEvent event(this, ByteMemoAccessible::offsetOf(selection.first),
+                                            ByteMemoAccessible::offsetOf(selection.second));
+        event.setCursorPosition(ByteMemoAccessible::offsetOf(m_editor.caret()));
         QAccessible::updateAccessibility(&event);
     }
-    QAccessibleTextCursorEvent cursor(this, accessibleOffset(m_editor.caret()));
+    QAccessibleTextCursorEvent cursor(this, ByteMemoAccessible::offsetOf(m_editor.caret()));
     QAccessible::updateAccessibility(&cursor);
 }
 

@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-int offset(std::size_t pos)
-{
-    return int(std::min<std::size_t>(pos, INT_MAX));
-}
-
-} // namespace
-
 ByteMemoAccessible::ByteMemoAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::EditableText)
 {
 }
@@ -138,8 +129,8 @@ std::pair<std::size_t, std::size_t> ByteMemoAccessible::unitAt(std::size_t pos,
 QString ByteMemoAccessible::answer(std::pair<std::size_t, std::size_t> range, int *startOffset,
                                    int *endOffset) const
 {
-    *startOffset = offset(range.first);
-    *endOffset = offset(range.second);
+    *startOffset = offsetOf(range.first);
+    *endOffset = offsetOf(range.second);
     return ByteText::toText(memo()->read(range.first, range.second - range.first));
 }
 

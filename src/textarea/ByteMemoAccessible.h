@@ -6,6 +6,8 @@
 // nothing and builds no string of the whole.
 
 #include <QAccessibleWidget>
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <utility>
 
@@ -20,6 +22,8 @@ public:
     static QAccessibleInterface *factory(const QString &className, QObject *object);
 
     static constexpr std::size_t MaxAnswerText = 65536;
+    // A position in the area's bytes as a screen reader's offset, which cannot go past INT_MAX.
+    static int offsetOf(std::size_t pos) { return int(std::min<std::size_t>(pos, INT_MAX)); }
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;
