@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <poll.h>
@@ -30,6 +31,38 @@ constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stop
 // Pieces of large data: Tk refuses a property over 400,000 bytes; GTK sends 262,144 at a time.
 constexpr std::size_t MaxPiece = 256 * 1024;
 constexpr auto HandOverIdle = std::chrono::seconds(2); // at the end, a manager that asks for nothing
+
+// An xcb reply or event, which xcb hands over to be freed with free(): freed when it goes out of scope.
+struct FreeWithFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T> using Owned = std::unique_ptr<T, FreeWithFree>;
+using Event = Owned<xcb_generic_event_t>;
+
+// Waits on `c` for an event that `wanted` accepts and returns it; every other event goes to `other`. Null
+// once `deadline()` has passed, `stopped()` says so or the connection fails; `timedOut`, when given, says
+// whether it was the deadline. Sleeps at most `slice` at a time, so a stop is seen that soon.
+template <class Wanted, class Other, class Deadline, class Stopped>
+Event waitForEvent(xcb_connection_t *c, Wanted wanted, Other other, Deadline deadline, Stopped stopped,
+                   std::chrono::milliseconds slice, bool *timedOut = nullptr)
+{
+    for (;;) {
+        xcb_flush(c);
+        while (Event event{xcb_poll_for_event(c)}) {
+            if (wanted(event.get()))
+                return event;
+            other(event.get());
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline() - Clock::now());
+        if (timedOut)
+            *timedOut = left.count() <= 0;
+        if (left.count() <= 0 || stopped() || xcb_connection_has_error(c))
+            return nullptr;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, int(std::min<long long>(left.count(), slice.count())));
+    }
+}
 
 // The atoms both sides use, interned on one connection.
 struct Atoms
@@ -63,9 +96,8 @@ struct Atoms
                              &multiple,  &atomPair, &null,     &clock};
         static_assert(std::size(names) == std::size(out));
         for (std::size_t k = 0; k < std::size(names); ++k) {
-            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookies[k], nullptr);
+            const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[k], nullptr));
             *out[k] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
         }
     }
     xcb_atom_t selection(Which which) const
@@ -134,11 +166,9 @@ bool plainText(const ByteSource &source, std::size_t from, std::size_t to)
 
 xcb_window_t ownerOf(xcb_connection_t *c, xcb_atom_t selection)
 {
-    xcb_get_selection_owner_reply_t *reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
-    return owner;
+    const Owned<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Owns the selections and answers for them, on its own thread and connection.
@@ -228,25 +258,18 @@ private:
     {
         xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, m_atoms->clock, XCB_ATOM_STRING, 8, 0,
                             nullptr);
-        xcb_flush(m_c);
         const auto deadline = Clock::now() + std::chrono::seconds(1);
-        while (Clock::now() < deadline && !xcb_connection_has_error(m_c)) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
-                if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == m_window &&
-                    notify->atom == m_atoms->clock) {
-                    const xcb_timestamp_t time = notify->time;
-                    std::free(event);
-                    return time;
-                }
-                handle(event);
-                std::free(event);
-            }
-            xcb_flush(m_c);
-            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
-            ::poll(&fd, 1, 50);
-        }
-        return XCB_CURRENT_TIME;
+        const Event event = waitForEvent(
+            m_c,
+            [this](xcb_generic_event_t *e) {
+                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == m_window &&
+                       notify->atom == m_atoms->clock;
+            },
+            [this](xcb_generic_event_t *e) { handle(e); }, [&] { return deadline; }, [] { return false; },
+            std::chrono::milliseconds(50));
+        return event ? reinterpret_cast<xcb_property_notify_event_t *>(event.get())->time
+                     : xcb_timestamp_t(XCB_CURRENT_TIME);
     }
 
     // Takes `which` at the server's time and serves `offer` for it once the server names us the owner; a
@@ -275,10 +298,8 @@ private:
                     takeOwnership(request.first, std::move(request.second));
                 });
             }
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                handle(event);
-                std::free(event);
-            }
+            while (const Event event{xcb_poll_for_event(m_c)})
+                handle(event.get());
             forgetStalled();
             xcb_flush(m_c);
             if (xcb_connection_has_error(m_c))
@@ -311,20 +332,11 @@ private:
                             std::uint32_t(std::size(keep)), keep);
         xcb_convert_selection(m_c, m_window, a.manager, a.saveTargets, a.property, XCB_CURRENT_TIME);
         xcb_flush(m_c);
-        m_lastAsked = Clock::now();
-        while (Clock::now() - m_lastAsked < HandOverIdle && !xcb_connection_has_error(m_c)) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                const bool saved = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
-                if (!saved)
-                    handle(event);
-                std::free(event);
-                if (saved)
-                    return;
-            }
-            xcb_flush(m_c);
-            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
-            ::poll(&fd, 1, 100);
-        }
+        m_lastAsked = Clock::now(); // each request it makes puts the end further off
+        waitForEvent(
+            m_c, [](xcb_generic_event_t *e) { return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY; },
+            [this](xcb_generic_event_t *e) { handle(e); }, [this] { return m_lastAsked + HandOverIdle; },
+            [] { return false; }, std::chrono::milliseconds(100));
     }
 
     void handle(xcb_generic_event_t *event)
@@ -392,18 +404,15 @@ private:
     // target we refuse gets None for its property. False when the pairs cannot be read.
     bool convertEach(const Offer &offer, const xcb_selection_request_event_t &request)
     {
-        xcb_get_property_reply_t *reply =
+        const Owned<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(m_c,
                                    xcb_get_property(m_c, 0, request.requestor, request.property,
                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-                                   nullptr);
-        if (!reply || reply->format != 32) {
-            std::free(reply);
+                                   nullptr));
+        if (!reply || reply->format != 32)
             return false;
-        }
-        std::vector<xcb_atom_t> pairs(std::size_t(xcb_get_property_value_length(reply)) / 4 / 2 * 2);
-        std::memcpy(pairs.data(), xcb_get_property_value(reply), pairs.size() * 4);
-        std::free(reply);
+        std::vector<xcb_atom_t> pairs(std::size_t(xcb_get_property_value_length(reply.get())) / 4 / 2 * 2);
+        std::memcpy(pairs.data(), xcb_get_property_value(reply.get()), pairs.size() * 4);
         bool refused = false;
         for (std::size_t k = 0; k < pairs.size(); k += 2) {
             if (pairs[k] == m_atoms->multiple || pairs[k + 1] == XCB_ATOM_NONE ||
@@ -578,24 +587,13 @@ public:
     bool stopped() const { return m_stop && m_stop->load(); }
     bool timedOut() const { return m_timedOut; }
 
-    // The next event `wanted` accepts, or null when none came in time (then timedOut()) or the read was
-    // stopped.
-    template <class Wanted> xcb_generic_event_t *waitFor(Wanted wanted, Clock::time_point deadline)
+    // The next event `wanted` accepts (others are dropped), or null when none came in time (then
+    // timedOut()) or the read was stopped; a stop is seen within 50 ms.
+    template <class Wanted> Event waitFor(Wanted wanted, Clock::time_point deadline)
     {
-        xcb_flush(m_c);
-        for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
-                if (wanted(event))
-                    return event;
-                std::free(event);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            m_timedOut = left.count() <= 0;
-            if (m_timedOut || stopped() || xcb_connection_has_error(m_c))
-                return nullptr;
-            pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
-            ::poll(&fd, 1, int(std::min<long long>(left.count(), 50))); // a stop is seen within 50 ms
-        }
+        return waitForEvent(
+            m_c, wanted, [](xcb_generic_event_t *) {}, [deadline] { return deadline; },
+            [this] { return stopped(); }, std::chrono::milliseconds(50), &m_timedOut);
     }
 
 private:
@@ -619,25 +617,22 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                    std::size_t(xcb_get_property_value_length(reply)));
         return true;
     };
-    xcb_get_property_reply_t *first = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, Slice / 4), nullptr);
-    const bool ok = append(first);
+    const Owned<xcb_get_property_reply_t> first(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, Slice / 4), nullptr));
+    const bool ok = append(first.get());
     const std::uint32_t after = ok ? first->bytes_after : 0;
     const std::uint8_t format = ok ? first->format : 8;
     if (formatOut)
         *formatOut = format;
-    std::free(first);
     if (!ok)
         return false;
     if (after == 0 || format != 8) { // what is not plain bytes comes whole
         if (after != 0) {
             out.clear();
-            xcb_get_property_reply_t *whole = xcb_get_property_reply(
+            const Owned<xcb_get_property_reply_t> whole(xcb_get_property_reply(
                 c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-                nullptr);
-            const bool got = append(whole);
-            std::free(whole);
-            return got;
+                nullptr));
+            return append(whole.get());
         }
         xcb_delete_property(c, window, property);
         return true;
@@ -649,9 +644,8 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                       (k + 1) * (Slice / 4), k + 1 == slices ? UINT32_MAX / 4 : Slice / 4);
     bool all = true;
     for (const xcb_get_property_cookie_t cookie : cookies) {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
-        all = append(reply) && all;
-        std::free(reply);
+        const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+        all = append(reply.get()) && all;
     }
     return all;
 }
@@ -667,7 +661,7 @@ bool convertAndTake(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb
 {
     xcb_connection_t *c = reader.connection();
     xcb_convert_selection(c, window, selection, target, atoms.property, XCB_CURRENT_TIME);
-    xcb_generic_event_t *event = reader.waitFor(
+    const Event event = reader.waitFor(
         [&](xcb_generic_event_t *e) {
             return (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY &&
                    reinterpret_cast<xcb_selection_notify_event_t *>(e)->requestor == window;
@@ -675,8 +669,7 @@ bool convertAndTake(Reader &reader, xcb_window_t window, const Atoms &atoms, xcb
         deadline);
     if (!event)
         return false;
-    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event)->property;
-    std::free(event);
+    const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t *>(event.get())->property;
     return answered != XCB_ATOM_NONE && takeProperty(c, window, atoms.property, out, type, format);
 }
 
@@ -746,16 +739,14 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;
-        xcb_generic_event_t *event = reader.waitFor(
-            [&](xcb_generic_event_t *e) {
-                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
-                return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == window &&
-                       notify->atom == atoms.property && notify->state == XCB_PROPERTY_NEW_VALUE;
-            },
-            deadline);
-        if (!event)
+        if (!reader.waitFor(
+                [&](xcb_generic_event_t *e) {
+                    const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                    return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+                           notify->atom == atoms.property && notify->state == XCB_PROPERTY_NEW_VALUE;
+                },
+                deadline))
             return false;
-        std::free(event);
         const std::size_t before = out.size();
         if (!takeProperty(c, window, atoms.property, out, type, &format) || format != 8)
             return false;
