@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -692,24 +693,36 @@ xcb_atom_t bestTarget(Reader &reader, xcb_window_t window, const Atoms &atoms, x
     return XCB_ATOM_NONE;
 }
 
-// What `which` holds: our own bytes as they are (`ours`), or another owner's text and what kind it is.
-bool readSelection(Server &server, Reader &reader, Which which, std::string &out, bool &ours, Got &got,
-                   BackgroundRead::Progress *progress = nullptr)
+// What a selection held: the text, and how it came.
+struct Selected
+{
+    std::string text;
+    Got encoding = Got::Utf8;
+};
+
+// What `which` holds: our own bytes as they are, or another owner's text; nothing when nobody owns it, the
+// owner has no text, or it did not answer in time.
+std::optional<Selected> readSelection(Server &server, Reader &reader, Which which,
+                                      BackgroundRead::Progress *progress = nullptr)
 {
     if (!reader.ok())
-        return false;
+        return std::nullopt;
     xcb_connection_t *c = reader.connection();
     const Atoms atoms(c);
     const xcb_atom_t selection = atoms.selection(which);
-    ours = ownerOf(c, selection) == server.window();
-    if (ours)
-        return server.offered(which, out);
+    Selected selected;
+    if (ownerOf(c, selection) == server.window()) {
+        selected.encoding = Got::Bytes;
+        if (!server.offered(which, selected.text))
+            return std::nullopt;
+        return selected;
+    }
     const xcb_window_t window = makeWindow(c);
     // One wait for the owner to say what it has and start giving it, however many questions that takes.
     auto deadline = Clock::now() + ReadTimeout;
     const xcb_atom_t target = bestTarget(reader, window, atoms, selection, deadline);
     if (target == XCB_ATOM_NONE)
-        return false;
+        return std::nullopt;
     xcb_atom_t type = XCB_ATOM_NONE;
     std::uint8_t format = 8;
     std::string first;
@@ -717,14 +730,14 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
     // in 16- or 32-bit units.
     if (!convertAndTake(reader, window, atoms, selection, target, deadline, first, type, &format) ||
         (type != atoms.incr && format != 8))
-        return false;
+        return std::nullopt;
     const auto kind = [&](xcb_atom_t t) {
         return t == atoms.bytes ? Got::Bytes : t == XCB_ATOM_STRING ? Got::Latin1 : Got::Utf8;
     };
     if (type != atoms.incr) {
-        out = std::move(first);
-        got = kind(type);
-        return true;
+        selected.text = std::move(first);
+        selected.encoding = kind(type);
+        return selected;
     }
     // The size the owner announces is a lower bound, and some (xclip) announce none; storage that grows as
     // the pieces come is copied and faulted in again at each step. So room for more is set aside at once:
@@ -733,9 +746,9 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
     if (first.size() == 4)
         std::memcpy(&announced, first.data(), 4);
     try {
-        reserveLarge(out, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
+        reserveLarge(selected.text, std::max<std::size_t>(announced + announced / 8, std::size_t(256) << 20));
     } catch (const std::bad_alloc &) {
-        reserveLarge(out, announced); // no such room: the storage grows as it must
+        reserveLarge(selected.text, announced); // no such room: the storage grows as it must
     }
     for (;;) {
         deadline = Clock::now() + ReadTimeout;
@@ -746,15 +759,15 @@ bool readSelection(Server &server, Reader &reader, Which which, std::string &out
                            notify->atom == atoms.property && notify->state == XCB_PROPERTY_NEW_VALUE;
                 },
                 deadline))
-            return false;
-        const std::size_t before = out.size();
-        if (!takeProperty(c, window, atoms.property, out, type, &format) || format != 8)
-            return false;
-        if (out.size() == before) // the empty piece ends it
-            return true;
-        got = kind(type);
+            return std::nullopt;
+        const std::size_t before = selected.text.size();
+        if (!takeProperty(c, window, atoms.property, selected.text, type, &format) || format != 8)
+            return std::nullopt;
+        if (selected.text.size() == before) // the empty piece ends it
+            return selected;
+        selected.encoding = kind(type);
         if (progress)
-            progress->received(out.size());
+            progress->received(selected.text.size());
     }
 }
 
@@ -781,28 +794,16 @@ bool owns(Which which)
            ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) == s->window();
 }
 
-namespace {
-
-// Another owner's text, or our own bytes, as the bytes the areas hold.
-std::string asBytes(std::string read, bool ours, Got got)
-{
-    return Utf8Bytes::fromEncoding(std::move(read), ours ? Got::Bytes : got);
-}
-
-} // namespace
-
 std::optional<std::string> read(Which which)
 {
     Server *s = server();
     if (!s)
         return std::nullopt;
-    std::string read;
-    bool ours = false;
-    Got got = Got::Utf8;
     Reader reader;
-    if (!readSelection(*s, reader, which, read, ours, got))
+    std::optional<Selected> selected = readSelection(*s, reader, which);
+    if (!selected)
         return std::nullopt;
-    return asBytes(std::move(read), ours, got);
+    return Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
 }
 
 std::unique_ptr<BackgroundRead> startReading(Which which)
@@ -811,12 +812,9 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
     if (!s)
         return nullptr;
     return std::make_unique<BackgroundRead>([s, which](BackgroundRead::Progress &progress, std::string &out) {
-        std::string read;
-        bool ours = false;
-        Got got = Got::Utf8;
         Reader reader(&progress.stopFlag());
-        if (readSelection(*s, reader, which, read, ours, got, &progress)) {
-            out = asBytes(std::move(read), ours, got);
+        if (std::optional<Selected> selected = readSelection(*s, reader, which, &progress)) {
+            out = Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
             return BackgroundRead::State::Done;
         }
         return reader.stopped()    ? BackgroundRead::State::Stopped
