@@ -1,7 +1,6 @@
 #include "ByteEditor.h"
 
 #include "CodePage.h"
-#include "LargeBuffer.h"
 
 #include <algorithm>
 
@@ -19,130 +18,22 @@ bool ByteEditor::isBreakAt(std::size_t pos) const
     return pos + 1 < m_text.size() && m_text.at(pos) == '\r' && m_text.at(pos + 1) == '\n';
 }
 
-// The content becomes `bytes`, one string that nobody reads yet.
-void ByteEditor::setWhole(ByteString bytes) const
-{
-    m_whole = std::make_shared<ByteString>(std::move(bytes));
-    m_readers = std::make_shared<std::atomic<long>>(0);
-    m_text.assign(std::make_shared<StoredBytes>(m_whole));
-    m_isWhole = true;
-}
-
 const ByteString &ByteEditor::text() const
 {
-    if (!m_isWhole) { // the same bytes in one string: the rows stay
-        ByteString bytes;
-        const std::size_t n = m_text.size();
-        reserveLarge(bytes, n);
-        if (const char *stored = m_text.stored()) {
-            bytes.assign(stored, n);
-        } else {
-            constexpr std::size_t Chunk = 64 * 1024;
-            char chunk[Chunk];
-            for (std::size_t done = 0; done < n; done += Chunk) {
-                const std::size_t count = std::min(Chunk, n - done);
-                m_text.read(done, count, chunk);
-                bytes.append(chunk, count);
-            }
-        }
-        setWhole(std::move(bytes));
-    }
-    return *m_whole;
-}
-
-namespace {
-
-// A reader's hold on the editor's string, counted: while one lives, takeText() hands nothing over. Letting
-// go is a release, so that everything the reader did with the bytes comes before the editor reuses them.
-struct Hold
-{
-    explicit Hold(std::shared_ptr<std::atomic<long>> readers) : count(std::move(readers))
-    {
-        count->fetch_add(1, std::memory_order_relaxed);
-    }
-    ~Hold() { count->fetch_sub(1, std::memory_order_release); }
-    Hold(const Hold &) = delete;
-    Hold &operator=(const Hold &) = delete;
-
-    std::shared_ptr<std::atomic<long>> count;
-};
-
-// The hold ends after the bytes are let go (members go in reverse order), so that a count of no readers
-// means nobody keeps the string either.
-struct HeldString
-{
-    HeldString(std::shared_ptr<const std::string> held, std::shared_ptr<std::atomic<long>> readers)
-        : hold(std::move(readers)), bytes(std::move(held))
-    {
-    }
-    Hold hold;
-    std::shared_ptr<const std::string> bytes;
-};
-
-// The pieces of the text as they were, for a reader on any thread.
-class HeldPieces final : public ByteSource
-{
-public:
-    HeldPieces(const PieceText &text, std::shared_ptr<std::atomic<long>> readers)
-        : m_hold(std::move(readers)), m_text(text)
-    {
-    }
-    std::size_t size() const override { return m_text.size(); }
-    void read(std::size_t pos, std::size_t count, char *out) const override { m_text.read(pos, count, out); }
-    const char *stored() const override { return m_text.stored(); }
-    bool plain() const override { return m_text.plain(); }
-    bool onlyWordBytes() const override { return m_text.onlyWordBytes(); }
-
-private:
-    Hold m_hold; // ends after the pieces are let go
-    PieceText m_text;
-};
-
-} // namespace
-
-std::shared_ptr<const ByteString> ByteEditor::share() const
-{
-    text();
-    const auto held = std::make_shared<const HeldString>(m_whole, m_readers);
-    return std::shared_ptr<const ByteString>(held, held->bytes.get());
-}
-
-std::shared_ptr<const ByteSource> ByteEditor::source() const
-{
-    if (m_isWhole)
-        return std::make_shared<StoredBytes>(share());
-    if (auto whole = m_text.whole())
-        return whole; // a source that is the whole text (digits)
-    return std::make_shared<HeldPieces>(m_text, m_readers);
-}
-
-ByteString ByteEditor::read(std::size_t pos, std::size_t count) const
-{
-    pos = std::min(pos, size());
-    count = std::min(count, size() - pos);
-    ByteString out(count, '\0');
-    m_text.read(pos, count, out.data());
-    return out;
+    return m_text.whole(); // the same bytes in one string: the rows stay
 }
 
 void ByteEditor::setSource(std::shared_ptr<const ByteSource> source)
 {
     takeText();
-    m_text.assign(std::move(source));
-    m_isWhole = false;
+    m_text.setSource(std::move(source));
     m_rows.layout();
     m_rows.shrink();
 }
 
 ByteString ByteEditor::takeText()
 {
-    ByteString taken;
-    const bool alone = m_isWhole && m_readers->load(std::memory_order_acquire) == 0;
-    m_text.clear();
-    if (alone && m_whole.use_count() == 1)
-        taken.swap(*m_whole);
-    m_whole = nullptr;
-    m_isWhole = false;
+    ByteString taken = m_text.take();
     m_undo.clear();
     m_redo.clear();
     m_caret = m_anchor = 0;
@@ -154,7 +45,7 @@ ByteString ByteEditor::takeText()
 ByteString ByteEditor::setText(ByteString bytes)
 {
     ByteString old = takeText();
-    setWhole(std::move(bytes));
+    m_text.set(std::move(bytes));
     m_rows.layout();
     m_rows.shrink();
     return old;
@@ -221,10 +112,10 @@ std::size_t ByteEditor::wordRight(std::size_t pos, std::size_t limit) const
     if (pos + 1 < limit && isBreakAt(pos))
         return pos + 2;
     if (isWordByte(at(pos)))
-        pos = m_text.find(pos, limit, ByteClass::NotWord);
+        pos = m_text.pieces().find(pos, limit, ByteClass::NotWord);
     else if (at(pos) != ' ')
         ++pos;
-    return m_text.find(pos, limit, ByteClass::NotSpace);
+    return m_text.pieces().find(pos, limit, ByteClass::NotSpace);
 }
 
 std::size_t ByteEditor::wordLeft(std::size_t pos, std::size_t limit) const
@@ -233,9 +124,9 @@ std::size_t ByteEditor::wordLeft(std::size_t pos, std::size_t limit) const
         return limit;
     if (pos >= limit + 2 && isBreakAt(pos - 2))
         return pos - 2;
-    pos = m_text.afterLast(limit, pos, ByteClass::NotSpace);
+    pos = m_text.pieces().afterLast(limit, pos, ByteClass::NotSpace);
     if (pos > limit && isWordByte(at(pos - 1)))
-        pos = m_text.afterLast(limit, pos, ByteClass::NotWord);
+        pos = m_text.pieces().afterLast(limit, pos, ByteClass::NotWord);
     else if (pos > limit && !(pos >= limit + 2 && isBreakAt(pos - 2)))
         --pos;
     return pos;
@@ -256,7 +147,8 @@ std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
 {
     const std::size_t n = size();
     if (pos < n && isWordByte(at(pos)))
-        return {m_text.afterLast(0, pos, ByteClass::NotWord), m_text.find(pos, n, ByteClass::NotWord)};
+        return {m_text.pieces().afterLast(0, pos, ByteClass::NotWord),
+                m_text.pieces().find(pos, n, ByteClass::NotWord)};
     if (pos > 0 && isWordByte(at(pos - 1)))
         return wordAt(pos - 1);
     return {pos, stepRight(pos)};
@@ -280,11 +172,6 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
 void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
 {
     m_text.replace(pos, count, bytes);
-    m_isWhole = false;
-    // Pieces keep what they cut out in memory; once that is more than the text itself, the text is
-    // gathered into one string of its own (a large deletion costs about as much as that anyway).
-    if (count >= LargeRemoval && m_text.heldBytes() > 2 * m_text.size())
-        text();
     m_rows.update(pos, count, bytes.size());
     m_rows.shrink();
 }
@@ -319,7 +206,7 @@ ByteEditor::Change ByteEditor::replaceSelection(ByteString &&bytes)
         return replaceSelection(std::string_view(bytes), false);
     m_undo.push_back(Edit{0, {}, bytes.size(), {}, m_caret, m_anchor, false});
     m_redo.clear();
-    setWhole(std::move(bytes));
+    m_text.set(std::move(bytes));
     m_rows.update(0, 0, size());
     m_caret = m_anchor = size();
     m_goalColumn = -1;
@@ -403,10 +290,10 @@ ByteEditor::Change ByteEditor::replaceLine(std::size_t i, std::string_view bytes
 LinesReplaced ByteEditor::replaceLines(std::span<const LineReplacement> lines)
 {
     ByteString replaced;
-    const LinesReplaced done = replaceLinesIn(m_text, m_rows, lines, replaced);
+    const LinesReplaced done = replaceLinesIn(m_text.pieces(), m_rows, lines, replaced);
     if (done.count == 0)
         return done;
-    setWhole(std::move(replaced));
+    m_text.set(std::move(replaced));
     m_rows.update(done.from, done.removed, done.inserted);
     m_rows.shrink();
     m_undo.clear();

@@ -5,16 +5,15 @@
 // A CR LF pair is a line break and one unit for the caret; every other byte is one character of CodePage.
 // The view (ByteMemo) paints, scrolls and maps keys, mouse and clipboard onto these verbs. Standard C++ only.
 //
-// The bytes are pieces (PieceText): an edit never moves or copies the text around it, and digits that
-// Convert made stay unstored around the edits made to them.
+// The bytes are pieces kept by SharedText (PieceText): an edit never moves or copies the text around it,
+// and digits that Convert made stay unstored around the edits made to them.
 
 #include "ByteSource.h"
 #include "ByteString.h"
 #include "LineReplacement.h"
-#include "PieceText.h"
 #include "RowLayout.h"
+#include "SharedText.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -45,18 +44,18 @@ public:
     std::size_t size() const { return m_text.size(); }
     char at(std::size_t pos) const { return m_text.at(pos); }
     // Bytes [pos, pos + count) (fewer at the end), stored or not.
-    ByteString read(std::size_t pos, std::size_t count) const;
+    ByteString read(std::size_t pos, std::size_t count) const { return m_text.read(pos, count); }
     // The bytes in one string, for a reader that may outlive them here (a clipboard serving them): edits
     // never change bytes in memory, so what it holds stays as it is.
-    std::shared_ptr<const ByteString> share() const;
+    std::shared_ptr<const ByteString> share() const { return m_text.share(); }
     // The bytes as they are now, for such a reader, without gathering or storing them.
-    std::shared_ptr<const ByteSource> source() const;
-    // Whether a reader still holds the string that text() gave. Once this says no, everything every reader
-    // did with it happened before (see m_readers).
-    bool isShared() const { return m_readers->load(std::memory_order_acquire) > 0; }
+    std::shared_ptr<const ByteSource> source() const { return m_text.source(); }
+    // Whether a reader still holds the string that text() gave; once this says no, everything every reader
+    // did with it happened before.
+    bool isShared() const { return m_text.isShared(); }
     // Whether some of the bytes are not stored: digits that Convert made, drawn and copied from the text
     // they come from.
-    bool isUnstored() const { return !m_text.allStored(); }
+    bool isUnstored() const { return m_text.isUnstored(); }
     // How many pieces make up the text (what an edit costs).
     std::size_t pieceCount() const { return m_text.pieceCount(); }
     const RowLayout &rows() const { return m_rows; }
@@ -148,23 +147,11 @@ private:
         std::size_t caretBefore, anchorBefore;
         bool typing;
     };
-    static constexpr std::size_t LargeRemoval = 1 << 20;
     void apply(std::size_t pos, std::size_t count, std::string_view bytes);
     bool isBreakAt(std::size_t pos) const;
-    void setWhole(ByteString bytes) const;
 
-    // The content. Gathering the pieces into one string changes no byte anyone can see, so const readers
-    // may do it.
-    mutable PieceText m_text;
-    // The string that the content was set to or gathered into; while `m_whole` says so, it is the content.
-    mutable std::shared_ptr<ByteString> m_whole;
-    mutable bool m_isWhole = false;
-    // How many readers hold m_whole through share() or source(), so that takeText() hands its storage over
-    // only once nobody reads it any more: a reader's letting go is a release, the check an acquire (a
-    // shared_ptr's use_count() is a relaxed read, which orders nothing). New strings come with a count of
-    // their own.
-    mutable std::shared_ptr<std::atomic<long>> m_readers = std::make_shared<std::atomic<long>>(0);
-    RowLayout m_rows{m_text};
+    SharedText m_text; // the bytes, their one-string form and their readers
+    RowLayout m_rows{m_text.pieces()};
     std::size_t m_caret = 0;
     std::size_t m_anchor = 0;
     long long m_goalColumn = -1;
