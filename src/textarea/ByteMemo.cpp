@@ -81,7 +81,8 @@ ByteString ByteMemo::replaceContent(const std::function<ByteString()> &replace)
 {
     // Screen readers hear what was removed: its start, read before it goes (the old bytes come back only
     // when nobody else holds them, and digits never stored come back not at all).
-    const ByteString head = QAccessible::isActive() ? m_editor.read(0, MaxEventText) : ByteString();
+    const ByteString head =
+        QAccessible::isActive() ? m_editor.read(0, AccessibleNotes::MaxEventText) : ByteString();
     ByteString old = replace();
     contentReplaced(head);
     return old;
@@ -114,8 +115,8 @@ void ByteMemo::contentReplaced(std::string_view old)
     verticalScrollBar()->setValue(0);
     viewport()->update();
     if (QAccessible::isActive()) {
-        const ByteString head = m_editor.read(0, MaxEventText);
-        announceTextChange(0, old, head);
+        const ByteString head = m_editor.read(0, AccessibleNotes::MaxEventText);
+        m_accessibleNotes.textChanged(0, old, head);
     }
     notifyCaret();
     emit changed();
@@ -150,8 +151,8 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
     updateScrollBars();
     viewport()->update();
     if (listening)
-        announceTextChange(done.from, std::string_view(before).substr(done.from, done.removed),
-                           std::string_view(text()).substr(done.from, done.inserted));
+        m_accessibleNotes.textChanged(done.from, std::string_view(before).substr(done.from, done.removed),
+                                      std::string_view(text()).substr(done.from, done.inserted));
     notifyCaret();
     for (std::size_t i = 0; i < done.count; ++i)
         emit changed();
@@ -253,10 +254,11 @@ void ByteMemo::edited(const ByteEditor::Change &change, bool byUser)
     m_clipboard.contentChanged();
     updateScrollBars();
     viewport()->update();
-    announceTextChange(change.pos, change.removed,
-                       QAccessible::isActive()
-                           ? m_editor.read(change.pos, std::min(change.inserted, MaxEventText))
-                           : ByteString());
+    m_accessibleNotes.textChanged(
+        change.pos, change.removed,
+        QAccessible::isActive()
+            ? m_editor.read(change.pos, std::min(change.inserted, AccessibleNotes::MaxEventText))
+            : ByteString());
     if (byUser) {
         ensureCaretVisible();
         restartBlink();
@@ -408,44 +410,6 @@ QRect ByteMemo::cellRect(std::size_t pos) const
     const auto col = qint64(pos - m_editor.rows().start(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
     const auto line = qint64(row) - verticalScrollBar()->value();
     return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
-}
-
-void ByteMemo::announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted)
-{
-    if (!QAccessible::isActive() || (removed.empty() && inserted.empty()))
-        return;
-    const QString oldText = ByteText::toText(removed.substr(0, MaxEventText));
-    const QString newText = ByteText::toText(inserted.substr(0, MaxEventText));
-    if (removed.empty()) {
-        QAccessibleTextInsertEvent event(this, ByteMemoAccessible::offsetOf(pos), newText);
-        QAccessible::updateAccessibility(&event);
-    } else if (inserted.empty()) {
-        QAccessibleTextRemoveEvent event(this, ByteMemoAccessible::offsetOf(pos), oldText);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(this, ByteMemoAccessible::offsetOf(pos), oldText, newText);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-// The caret and, when it differs from what screen readers heard last, the selection.
-void ByteMemo::notifyCaret()
-{
-    if (!QAccessible::isActive())
-        return;
-    const std::pair selection = m_editor.selection();
-    const bool bothEmpty =
-        selection.first == selection.second && m_reportedSelection.first == m_reportedSelection.second;
-    const bool selectionChanged = selection != m_reportedSelection && !bothEmpty;
-    m_reportedSelection = selection;
-    if (selectionChanged) {
-        QAccessibleTextSelectionEvent event(this, ByteMemoAccessible::offsetOf(selection.first),
-                                            ByteMemoAccessible::offsetOf(selection.second));
-        event.setCursorPosition(ByteMemoAccessible::offsetOf(m_editor.caret()));
-        QAccessible::updateAccessibility(&event);
-    }
-    QAccessibleTextCursorEvent cursor(this, ByteMemoAccessible::offsetOf(m_editor.caret()));
-    QAccessible::updateAccessibility(&cursor);
 }
 
 // How a paint draws: the colours of the text and of the selection, and the small font of control codes.

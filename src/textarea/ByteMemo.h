@@ -7,6 +7,7 @@
 // Rows: in the wrapping mode a row breaks after the last space that fits, otherwise at the width; without
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
 
+#include "AccessibleNotes.h"
 #include "ByteClipboard.h"
 #include "ByteEditor.h"
 #include "LineReplacement.h"
@@ -102,10 +103,6 @@ public:
     // Whether a paste waits for another program's answer; it ends by itself, or with Escape.
     bool isPasting() const { return m_pasteWait.isWaiting(); }
 
-    // Screen readers hear at most this many characters of a change in its event; they ask for more through
-    // the accessible text interface.
-    static constexpr std::size_t MaxEventText = 65536;
-
     // The message shown when the clipboard's owner gives no answer.
     static QString ownerSilentMessage() { return PasteWait::ownerSilentMessage(); }
     // The small font of the note shown while a paste waits.
@@ -177,8 +174,7 @@ private:
     // Tells screen readers that the bytes at `pos` changed from `removed` to `inserted`, with the event
     // class that the platform bridges expect for each kind of change (they cast by the event's type).
     // Nothing is sent while no assistive technology is active.
-    void announceTextChange(std::size_t pos, std::string_view removed, std::string_view inserted);
-    void notifyCaret();
+    void notifyCaret() { m_accessibleNotes.caretMoved(m_editor.caret(), m_editor.selection()); }
     void updateSelectionClipboard();
     void restartBlink();
     void updateMetrics();
@@ -201,6 +197,6 @@ private:
     std::size_t m_dropPosition = std::size_t(-1);
     PasteWait m_pasteWait{viewport(),
                           [this](ByteString &&bytes, std::size_t at) { insertPasted(std::move(bytes), at); }};
-    std::pair<std::size_t, std::size_t> m_reportedSelection{0, 0}; // as screen readers last heard it
+    AccessibleNotes m_accessibleNotes{this};
     ByteClipboard m_clipboard;
 };

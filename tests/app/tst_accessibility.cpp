@@ -2,6 +2,7 @@
 // bridges cast it to (a wrong class crashes the program under a screen reader), and the changed text and
 // positions the text events carry.
 
+#include "AccessibleNotes.h"
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
@@ -236,12 +237,14 @@ private slots:
         QTest::keyClick(w->inputArea(), Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(w->inputArea(), Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(w->inputArea(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea(), Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(w->inputArea(), Qt::Key_End, Qt::ShiftModifier); // the same selection: nothing new
         QTest::keyClick(w->inputArea(), Qt::Key_Left); // drops the selection
         QStringList selections;
         for (const Heard &h : heard())
             if (h.type == QAccessible::TextSelectionChanged && h.object == "memInput")
                 selections << QStringLiteral("%1-%2").arg(h.position).arg(h.end);
-        QCOMPARE(selections, QStringList({"0-1", "0-2", "0-0"}));
+        QCOMPARE(selections, QStringList({"0-1", "0-2", "0-27", "0-0"}));
         QCOMPARE(lastCaret("memInput"), 0);
     }
 
@@ -265,11 +268,11 @@ private slots:
 
     void aLargeChangeCarriesABoundedText()
     {
-        w->outputArea()->setText(std::string(ByteMemo::MaxEventText + 10, '1'));
+        w->outputArea()->setText(std::string(AccessibleNotes::MaxEventText + 10, '1'));
         const QStringList changes = textChanges("memOutput");
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().size(),
-                 qsizetype(ByteMemo::MaxEventText) + 5); // "0 - +" and the text
+                 qsizetype(AccessibleNotes::MaxEventText) + 5); // "0 - +" and the text
     }
 
     // A list is what Qt makes of it (its items as children, its current item as its name and text), tied to
