@@ -239,7 +239,7 @@ private slots:
         QTest::keyClick(w->inputArea(), Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(w->inputArea(), Qt::Key_End, Qt::ShiftModifier);
         QTest::keyClick(w->inputArea(), Qt::Key_End, Qt::ShiftModifier); // the same selection: nothing new
-        QTest::keyClick(w->inputArea(), Qt::Key_Left); // drops the selection
+        QTest::keyClick(w->inputArea(), Qt::Key_Left);                   // drops the selection
         QStringList selections;
         for (const Heard &h : heard())
             if (h.type == QAccessible::TextSelectionChanged && h.object == "memInput")
