@@ -471,27 +471,36 @@ private slots:
     }
 
 private:
-    // Where the compositor shows the window's content on its screen (Wayland tells a program nothing of it).
-    QPoint windowOrigin() const
+    // Every node of the compositor's tree of outputs, workspaces and windows, parents before children; none
+    // when swaymsg gives no tree.
+    static QList<QJsonObject> swayNodes()
     {
         QProcess tree;
         tree.start("swaymsg", {"-r", "-t", "get_tree"});
         if (!tree.waitForFinished())
             return {};
-        QPoint origin;
-        const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+        const QJsonDocument document = QJsonDocument::fromJson(tree.readAllStandardOutput());
+        QList<QJsonObject> nodes;
+        if (document.isObject())
+            nodes << document.object();
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            for (const char *children : {"nodes", "floating_nodes"})
+                for (const QJsonValue &child : nodes[i].value(children).toArray())
+                    nodes << child.toObject();
+        return nodes;
+    }
+
+    // Where the compositor shows the window's content on its screen (Wayland tells a program nothing of it).
+    QPoint windowOrigin() const
+    {
+        for (const QJsonObject &node : swayNodes())
             if (node.value("name").toString() == w->windowTitle()) {
                 const QJsonObject rect = node.value("rect").toObject(),
                                   inner = node.value("window_rect").toObject();
-                origin = QPoint(rect.value("x").toInt() + inner.value("x").toInt(),
-                                rect.value("y").toInt() + inner.value("y").toInt());
+                return QPoint(rect.value("x").toInt() + inner.value("x").toInt(),
+                              rect.value("y").toInt() + inner.value("y").toInt());
             }
-            for (const char *children : {"nodes", "floating_nodes"})
-                for (const QJsonValue &child : node.value(children).toArray())
-                    walk(child.toObject());
-        };
-        walk(QJsonDocument::fromJson(tree.readAllStandardOutput()).object());
-        return origin;
+        return {};
     }
 
     static int threadCount()
@@ -504,22 +513,13 @@ private:
     // The names of the windows (and workspaces) the compositor shows as wanting attention.
     static QStringList urgentWindows()
     {
-        QProcess tree;
-        tree.start("swaymsg", {"-r", "-t", "get_tree"});
-        if (!tree.waitForFinished())
-            return {"(swaymsg did not answer)"};
+        const QList<QJsonObject> nodes = swayNodes();
+        if (nodes.isEmpty())
+            return {"(no tree from swaymsg)"};
         QStringList names;
-        const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+        for (const QJsonObject &node : nodes)
             if (node.value("urgent").toBool())
                 names << node.value("name").toString();
-            for (const char *children : {"nodes", "floating_nodes"})
-                for (const QJsonValue &child : node.value(children).toArray())
-                    walk(child.toObject());
-        };
-        const QJsonDocument document = QJsonDocument::fromJson(tree.readAllStandardOutput());
-        if (!document.isObject())
-            return {"(no tree)"};
-        walk(document.object());
         return names;
     }
 
