@@ -38,12 +38,17 @@ convert_and_copy() {
         sleep 0.1
     done
     [[ -n "$win" ]] || fail "no window titled 'Zerone 0.1' after 90 s"
-    sleep 1
-    xdotool windowfocus --sync "$win" || true
+    # Keys and clicks go to the window once it has the focus; the X server keeps them in order after that.
+    for _ in $(seq 300); do
+        xdotool windowfocus --sync "$win" 2> /dev/null || true
+        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$win" ]] && break
+        sleep 0.1
+    done
+    [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$win" ]] || fail "the window never had the focus"
     [[ -n "${KEEP_SHOT:-}" ]] && import -window "$win" "$KEEP_SHOT"
 
     local clear_btn=(141 256) convert_btn=(221 256) input_area=(124 139) copy_btn=(333 258)
-    click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.5; }
+    click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
     click "${clear_btn[@]}"
     click "${input_area[@]}"
     xdotool type --delay 80 "$text"
