@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the Windows build: zerone-<version>-win64.zip (a folder that runs from anywhere) and
 # zerone-<version>-setup.exe (NSIS), both in BUILD (default build/windows). The program, the Qt and MinGW
-# runtime DLLs it imports (followed from import to import, and no others), the windows platform and
+# runtime DLLs it imports (followed from import to import by CMake, and no others), the windows platform and
 # windowsvista style plugins, the language files, LICENSE.txt and README.txt.
 # Reproducible: every time stamp is SOURCE_DATE_EPOCH (default: the last commit's time), files go in in a
 # fixed order, and the program is linked without a time stamp.
@@ -25,23 +25,27 @@ cp "$build/zerone.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 
-# The DLLs imported, from Qt and the MinGW runtime; the others are Windows' own.
-queue=("$stage/zerone.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
-while ((${#queue[@]})); do
-    file=${queue[0]}
-    queue=("${queue[@]:1}")
-    for dll in $("$triplet-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
-        [[ -e "$stage/$dll" ]] && continue
-        for dir in "${search[@]}"; do
-            if [[ -f "$dir/$dll" ]]; then
-                cp "$dir/$dll" "$stage/"
-                "$triplet-strip" --strip-unneeded "$stage/$dll"
-                queue+=("$stage/$dll")
-                break
-            fi
-        done
+# The DLLs imported, from Qt and the MinGW runtime, as CMake follows them; the others are Windows' own.
+# CMake looks the imported names up in lower case (Windows ignores case in them), so on Linux's file
+# system it searches a folder of links named so; the first folder that has a DLL wins.
+links=$build/package/dll-links
+mkdir -p "$links"
+for dir in "${search[@]}"; do
+    for dll in "$dir"/*.dll; do
+        [[ -f "$dll" ]] || continue
+        base=$(basename "$dll")
+        [[ -e "$links/${base,,}" ]] || ln -s "$dll" "$links/${base,,}"
     done
 done
+cmake -DFILES="$stage/zerone.exe;$stage/platforms/qwindows.dll;$stage/styles/qwindowsvistastyle.dll" \
+    -DDIRS="$links" -DOBJDUMP="$triplet-objdump" -DOUT="$build/package/dlls.txt" -P "$root/scripts/windows-dlls.cmake"
+while read -r link; do
+    [[ -n "$link" ]] || continue
+    dll=$(readlink -f "$link")
+    cp "$dll" "$stage/"
+    "$triplet-strip" --strip-unneeded "$stage/$(basename "$dll")"
+done < "$build/package/dlls.txt"
+rm -r "$links"
 
 cp "$root"/lang/*.ini "$stage/"
 sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"

@@ -120,7 +120,7 @@ start_manager() {
     local name=$1 attempt
     for attempt in 1 2 3; do
         launch_manager "$name"
-        manager_ready "$name" && { sleep 1; return 0; }
+        manager_ready "$name" && return 0
         echo "$name was not ready (attempt $attempt):" >&2
         cat "$work/manager.log" >&2 || true
         stop_manager
