@@ -1,5 +1,8 @@
 #pragma once
-// The language-file reader: standard C++ over the file's bytes in memory. The rules, in order:
+// The language-file reader: standard C++ over the file's bytes in memory.
+// A file that begins with a byte-order mark is Unicode text, as editors mark it (UTF-8, UTF-16 LE or BE):
+// it is read as UTF-8 without its mark, and must be valid in its encoding. Every other file is bytes of the
+// system's code page, as they stand (a multi-byte letter is then several characters). The rules, in order:
 //  1. The bytes split into lines at CR, at LF and at CR LF; a byte 0 ends the text.
 //  2. Nothing is trimmed anywhere: section names, keys and values are used exactly as they stand.
 //  3. Empty lines and lines whose first character is ";" are ignored.
@@ -9,9 +12,10 @@
 //     holding more "="). A line without "=" is never found.
 // A lookup takes the first section whose name matches, then the first entry in it whose key matches, under
 // the caller's case folding (letter case is ignored as the user's locale does); later duplicates are never
-// consulted. A byte-order mark is three ordinary bytes, so it spoils a first section line.
+// consulted.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +25,16 @@ class LanguageFile
 public:
     // Maps a name to the form in which names that count as equal are identical (e.g. lower case).
     using Fold = std::function<std::string(std::string_view)>;
+    // What the texts of the file are: bytes of the code page, or UTF-8.
+    enum class Encoding { CodePage, Utf8 };
 
-    // `fold` defaults to ASCII lower case.
-    explicit LanguageFile(std::string_view bytes, Fold fold = {});
+    // `fold` compares names of a code-page file, `unicodeFold` those of a Unicode one; both default to
+    // ASCII lower case.
+    explicit LanguageFile(std::string_view bytes, Fold fold = {}, Fold unicodeFold = {});
+
+    Encoding encoding() const { return m_encoding; }
+    // False for a file marked as Unicode that is not valid in its encoding: then it holds nothing.
+    bool isText() const { return m_isText; }
 
     // The value of `key` in `section`, or `fallback` when the section or the key is not there.
     std::string lookup(std::string_view section, std::string_view key, std::string_view fallback) const;
@@ -48,7 +59,15 @@ private:
     const Section *findSection(std::string_view name) const;
 
     Fold m_fold;
+    Encoding m_encoding = Encoding::CodePage;
+    bool m_isText = true;
     std::vector<Section> m_sections;
 };
 
 std::string asciiLower(std::string_view text);
+
+// UTF-16 code units, two bytes each, little- or big-endian, as UTF-8; none when the bytes are not UTF-16
+// (an odd count, a surrogate without its pair).
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// Whether `bytes` are well-formed UTF-8 (shortest forms, no surrogates, nothing past U+10FFFF).
+bool isUtf8(std::string_view bytes);

@@ -25,6 +25,19 @@ QString toQString(std::string_view bytes)
     return ByteText::toText(bytes);
 }
 
+// A value of the file as text.
+QString valueText(const LanguageFile &file, std::string_view value)
+{
+    if (file.encoding() == LanguageFile::Encoding::Utf8)
+        return QString::fromUtf8(value.data(), qsizetype(value.size()));
+    return toQString(value);
+}
+
+std::string utf8Fold(std::string_view utf8)
+{
+    return QLocale().toLower(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+}
+
 std::string toBytes(const QString &text)
 {
     return ByteText::toBytes(text);
@@ -69,6 +82,9 @@ void applyLines(ByteMemo *memo, const LanguageFile &file, const std::string &sec
             break;
         std::string value = file.lookup(section, prefix + "lines[" + std::to_string(i) + "]", "fsdef");
         if (value != "fsdef") {
+            // A line holds bytes of the code page: a Unicode file's letters become theirs.
+            if (file.encoding() == LanguageFile::Encoding::Utf8)
+                value = toBytes(valueText(file, value));
             values.push_back(std::move(value));
             indexes.push_back(i);
         }
@@ -97,7 +113,7 @@ void applyItems(QComboBox *list, const LanguageFile &file, const std::string &se
         const int index = int(i);
         if (list->currentIndex() == index)
             list->setCurrentIndex(-1);
-        list->setItemText(index, toQString(std::string_view(value).substr(0, MaxCaptionLength)));
+        list->setItemText(index, valueText(file, value).left(MaxCaptionLength));
     }
 }
 
@@ -123,7 +139,10 @@ std::optional<LanguageFile> openLanguageFile(const QString &name)
     const std::optional<QByteArray> bytes = readRegularFile(path);
     if (!bytes)
         throw cannotOpen();
-    return LanguageFile(std::string_view(bytes->constData(), std::size_t(bytes->size())), localeFold);
+    LanguageFile file(std::string_view(bytes->constData(), std::size_t(bytes->size())), localeFold, utf8Fold);
+    if (!file.isText()) // marked as Unicode but not valid in its encoding
+        throw cannotOpen();
+    return file;
 }
 
 void setStringProperty(QObject *component, const QString &property, const QString &value)
@@ -154,12 +173,13 @@ void applyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageF
         const std::string w = toBytes(widget->objectName());
         const std::string caption = file.lookup(w, w + ".Caption", "");
         if (!caption.empty())
-            setWindowCaption(widget, toQString(caption));
+            setWindowCaption(widget, valueText(file, caption));
         for (QObject *x : window->languageComponents()) {
             const std::string prefix = w + "." + toBytes(x->objectName()) + ".";
             setStringProperty(x, QStringLiteral("Caption"),
-                              toQString(file.lookup(w, prefix + "Caption", "")));
-            setStringProperty(x, QStringLiteral("Hint"), toQString(file.lookup(w, prefix + "Hint", "")));
+                              valueText(file, file.lookup(w, prefix + "Caption", "")));
+            setStringProperty(x, QStringLiteral("Hint"),
+                              valueText(file, file.lookup(w, prefix + "Hint", "")));
             if (auto *memo = qobject_cast<ByteMemo *>(x))
                 applyLines(memo, file, w, prefix);
             if (auto *list = qobject_cast<QComboBox *>(x))

@@ -35,7 +35,8 @@ std::string localeFold(std::string_view bytes);
 
 // The file `name` in the program's folder, read whole. None when the name holds "/", "\" or ":", or when no
 // file is there (a folder does not count). Throws LanguageFileError("Cannot open file <path>") when the
-// file exists but cannot be read, or is not a regular file (a pipe, a device), links followed.
+// file exists but cannot be read, or is not a regular file (a pipe, a device), links followed, or is marked
+// as Unicode and is not valid in its encoding.
 std::optional<LanguageFile> openLanguageFile(const QString &name);
 
 // Applies `file` to each window in order; null entries are skipped.

@@ -11,9 +11,11 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -117,6 +119,49 @@ private slots:
         applyLanguage({w.get()}, *language);
         QCOMPARE(w->convertButton()->text(), QStringLiteral("Преобразовать"));
         QCOMPARE(w->kindLabel()->text(), QStringLiteral("Вид:"));
+    }
+
+    // Files marked as Unicode, as Notepad saves them: their letters whatever the code page, and a line of
+    // the input area gets the code page's bytes for them.
+    void unicodeLanguageFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("[frmMain]\r\nfrmMain.Button1.Caption=Преобразовать\r\n"
+                                            "frmMain.memInput.lines[0]=Привет\r\n");
+        QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+        QTest::newRow("UTF-16 LE") << "\xFF\xFE" + QByteArray(le(text));
+        QTest::newRow("UTF-16 BE") << "\xFE\xFF" + QByteArray(be(text));
+    }
+    void unicodeLanguageFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFile file(dir.filePath(QStringLiteral("Unicode.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const auto language = openLanguageFile(QStringLiteral("Unicode.ini"));
+        QVERIFY(language.has_value());
+        applyLanguage({w.get()}, *language);
+        QCOMPARE(w->convertButton()->text(), QStringLiteral("Преобразовать"));
+        QCOMPARE(show(w->inputArea()->text()), show("\xCF\xF0\xE8\xE2\xE5\xF2\r\n")); // its break stays
+    }
+
+    // A file marked as Unicode that is not valid in it is not read: the error box says so.
+    void markedFileNotValidIsNotRead()
+    {
+        const QString path = dir.filePath(QStringLiteral("Broken.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[frmMain]\r\nfrmMain.Button1.Caption=\xCF\xF0\r\n"); // Windows-1251 bytes
+        file.close();
+        try {
+            (void)openLanguageFile(QStringLiteral("Broken.ini"));
+            QFAIL("the file was read");
+        } catch (const LanguageFileError &error) {
+            QCOMPARE(QString::fromStdString(error.what()),
+                     "Cannot open file " + ProgramFolder::path() + QDir::separator() + "Broken.ini");
+        }
     }
 
 private:

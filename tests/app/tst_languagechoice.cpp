@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -315,18 +316,16 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
 
-        // Windows-1252 text: only assigned characters, CR LF line breaks, and not UTF-8 in disguise.
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            QVERIFY2(b >= 0x20 || b == '\r' || b == '\n', qPrintable(QString("control byte at %1").arg(i)));
-            QVERIFY2(b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D, "unassigned code");
-        }
-        if (std::any_of(bytes.begin(), bytes.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            const QString decoded = utf8(bytes); // decoding happens on conversion
-            QVERIFY2(utf8.hasError(), "reads as UTF-8: written in the wrong encoding");
-        }
+        // UTF-8 with a byte-order mark, so that every code page shows the same letters; no control
+        // characters but CR LF line breaks.
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"), "no UTF-8 byte-order mark");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(bytes.mid(3)); // decoding happens on conversion
+        QVERIFY2(!utf8.hasError(), "not valid UTF-8");
+        for (qsizetype i = 0; i < decoded.size(); ++i)
+            QVERIFY2(decoded[i] >= QChar(0x20) || decoded[i] == '\r' || decoded[i] == '\n',
+                     qPrintable(QString("control character at %1").arg(i)));
+        QVERIFY(!decoded.contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
 
         // Every key names a component the window has and a text that component has.
         QVERIFY(start());
@@ -354,6 +353,45 @@ private slots:
                                                            : qobject_cast<QComboBox *>(component) != nullptr;
             QVERIFY2(ok, key.c_str());
         }
+    }
+
+    // A delivered file shows its own letters under every code page: each caption it sets on a button, a
+    // group box or the window is the file's text read as UTF-8. (Run under Russian and Greek code pages too.)
+    void deliveredFilesShowTheirLetters_data()
+    {
+        deliveredFilesAreSound_data();
+    }
+    void deliveredFilesShowTheirLetters()
+    {
+        QFETCH(QString, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll().mid(3));
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY(QFile::copy(path, dir->filePath(name)));
+        QVERIFY(start());
+        choose(QFileInfo(path).completeBaseName());
+        QVERIFY(dialogs->errors.isEmpty());
+        int checked = 0;
+        const QRegularExpression caption(QStringLiteral("^frmMain\\.(?:(\\w+)\\.)?Caption=(.+)$"));
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            const auto m = caption.match(line);
+            if (!m.hasMatch())
+                continue;
+            const QString expected = m.captured(2);
+            if (m.captured(1).isEmpty()) {
+                QTRY_COMPARE(w->windowTitle(), expected);
+                ++checked;
+            } else if (auto *button = w->findChild<QAbstractButton *>(m.captured(1))) {
+                QTRY_COMPARE(button->text(), expected);
+                ++checked;
+            } else if (auto *box = w->findChild<QGroupBox *>(m.captured(1))) {
+                QTRY_COMPARE(box->title(), expected);
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 5);
+        QFile::remove(dir->filePath(name));
     }
 
     // Switching to a delivered language never changes what Convert does: the Kind selection stays.

@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "LanguageFile.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +32,15 @@ TEST_P(Lookup, FollowsTheReadingRules)
 
 const std::string S = "[frmMain]\r\n";
 
+// ASCII text as UTF-16 code units, without a mark.
+std::string utf16(const std::string &ascii, bool bigEndian)
+{
+    std::string out;
+    for (const char c : ascii)
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Lookup,
     testing::Values(
@@ -60,10 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CR-only file", "[frmMain]\rk=v\rm=w", "frmMain", "m", "w"},
         Case{"LF-only file", "[frmMain]\nk=v\nm=w\n", "frmMain", "k", "v"},
         Case{"LF CR is two breaks", "[frmMain]\n\rk=v", "frmMain", "k", "v"},
-        Case{"byte-order mark spoils the first section", "\xEF\xBB\xBF" + S + "k=v\r\n", "frmMain", "k",
-             "<none>"},
-        Case{"byte-order mark: next section still read", "\xEF\xBB\xBF" + S + "k=v\r\n[b]\r\nk=w\r\n", "b",
-             "k", "w"},
+        Case{"UTF-8 mark: first section read", "\xEF\xBB\xBF" + S + "k=Sch\xC3\xB6n\r\n", "frmMain", "k",
+             "Sch\xC3\xB6n"},
+        Case{"UTF-16 LE mark", "\xFF\xFE" + utf16(S + "k=v\r\n", false), "frmMain", "k", "v"},
+        Case{"UTF-16 BE mark", "\xFE\xFF" + utf16(S + "k=v\r\n", true), "frmMain", "k", "v"},
+        Case{"UTF-16 letters become UTF-8",
+             "\xFF\xFE" + utf16(S + "k=", false) + std::string("\xF6\x00\x10\x04\x34\xD8\x1E\xDD", 8),
+             "frmMain", "k", "\xC3\xB6\xD0\x90\xF0\x9D\x84\x9E"}, // ö, А, a musical G clef
+        Case{"UTF-16 NUL ends the text", "\xFF\xFE" + utf16(S + std::string("a=1\0b=2", 7), false), "frmMain",
+             "b", "<none>"},
+        Case{"a mark only at the start", S + "\xEF\xBB\xBFk=v\r\n", "frmMain", "\xEF\xBB\xBFk", "v"},
+        Case{"no mark: UTF-8 bytes are code-page characters", S + "k=Sch\xC3\xB6n\r\n", "frmMain", "k",
+             "Sch\xC3\xB6n"},
         Case{"missing section", S + "k=v\r\n", "other", "k", "<none>"},
         Case{"empty file", "", "frmMain", "k", "<none>"},
         Case{"empty section name", "[]\r\nk=v\r\n", "", "k", "v"},
@@ -77,6 +95,60 @@ TEST(LanguageFile, FoldIsTheCallersComparison)
     EXPECT_EQ(exact.lookup("S", "Key", "-"), "v");
     EXPECT_EQ(exact.lookup("s", "Key", "-"), "-");
     EXPECT_EQ(exact.lookup("S", "key", "-"), "-");
+}
+
+TEST(LanguageFile, EncodingByTheMark)
+{
+    struct Marked
+    {
+        const char *name;
+        std::string bytes;
+        LanguageFile::Encoding encoding;
+        bool isText;
+    };
+    using enum LanguageFile::Encoding;
+    const Marked cases[] = {
+        {"no mark", "[a]\r\nk=\xF6\r\n", CodePage, true},
+        {"no mark, valid UTF-8", "[a]\r\nk=\xC3\xB6\r\n", CodePage, true},
+        {"UTF-8 mark", "\xEF\xBB\xBF[a]\r\nk=\xC3\xB6\r\n", Utf8, true},
+        {"UTF-8 mark, empty", "\xEF\xBB\xBF", Utf8, true},
+        {"UTF-8 mark, a code-page byte", "\xEF\xBB\xBF[a]\r\nk=\xF6\r\n", Utf8, false},
+        {"UTF-8 mark, an overlong form", "\xEF\xBB\xBFk=\xC0\xAF", Utf8, false},
+        {"UTF-8 mark, a surrogate", "\xEF\xBB\xBFk=\xED\xA0\x80", Utf8, false},
+        {"UTF-8 mark, past U+10FFFF", "\xEF\xBB\xBFk=\xF4\x90\x80\x80", Utf8, false},
+        {"UTF-8 mark, cut short", "\xEF\xBB\xBFk=\xE2\x82", Utf8, false},
+        {"UTF-16 LE", "\xFF\xFE" + utf16("[a]", false), Utf8, true},
+        {"UTF-16 LE, odd count", "\xFF\xFE" + utf16("[a]", false) + "x", Utf8, false},
+        {"UTF-16 LE, high surrogate alone", "\xFF\xFE" + utf16("k=", false) + std::string("\x34\xD8k\0", 4),
+         Utf8, false},
+        {"UTF-16 LE, high surrogate at the end", "\xFF\xFE" + utf16("k=", false) + "\x34\xD8", Utf8, false},
+        {"UTF-16 BE, low surrogate first", "\xFE\xFF" + utf16("k=", true) + "\xDD\x1E", Utf8, false},
+    };
+    for (const Marked &c : cases) {
+        const LanguageFile file(c.bytes);
+        EXPECT_EQ(file.encoding(), c.encoding) << c.name;
+        EXPECT_EQ(file.isText(), c.isText) << c.name;
+        if (!c.isText) {
+            EXPECT_TRUE(file.keys("a").empty()) << c.name;
+        }
+    }
+}
+
+TEST(LanguageFile, EachEncodingItsOwnFold)
+{
+    const auto upper = [](std::string_view s) {
+        std::string out(s);
+        for (char &c : out)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const auto exact = [](std::string_view s) { return std::string(s); };
+    // The code-page fold ignores case; the Unicode one does not, so only the marked file tells them apart.
+    const LanguageFile plain("[S]\r\nKey=v\r\n", upper, exact);
+    const LanguageFile marked("\xEF\xBB\xBF[S]\r\nKey=v\r\n", upper, exact);
+    EXPECT_EQ(plain.lookup("s", "key", "-"), "v");
+    EXPECT_EQ(marked.lookup("s", "key", "-"), "-");
+    EXPECT_EQ(marked.lookup("S", "Key", "-"), "v");
 }
 
 TEST(LanguageFile, KeysOfFirstSectionInOrder)
