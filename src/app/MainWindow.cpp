@@ -328,7 +328,7 @@ void MainWindow::saveOutput()
     try {
         saveBytes(path, *m_outputArea->source()); // digits not stored are written without storing them
     } catch (const SaveError &failure) {
-        Dialogs::current().messageBox(this, QString::fromStdString(failure.what()));
+        Dialogs::current().messageBox(this, failure.message());
         return;
     }
     const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);

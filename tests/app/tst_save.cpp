@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <cerrno>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #ifndef Q_OS_WIN
 #include "SpecialFiles.h"
 
@@ -195,17 +198,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("cause"); // empty: the system's words, whatever they are
         QTest::newRow("read-only file") << "readonly.txt"
-                                        << "readonly";
+                                        << "readonly"
+                                        << "The file is read-only.";
         QTest::newRow("missing folder") << "missing/out.txt"
+                                        << ""
                                         << "";
         QTest::newRow("folder of that name") << "folder.txt"
-                                             << "folder";
+                                             << "folder"
+                                             << "It is a folder.";
     }
     void failures()
     {
         QFETCH(QString, name);
         QFETCH(QString, setup);
+        QFETCH(QString, cause);
         const QString path = dir.filePath(name);
         if (setup == QLatin1String("readonly")) {
             writeFile(path, "keep me");
@@ -216,7 +224,15 @@ private slots:
         w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
-        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Cannot create file ") + path});
+        // What failed, with the path in the system's form, and on a line after an empty one, why.
+        QCOMPARE(dialogs->messages.size(), 1);
+        const QStringList parts = dialogs->messages[0].split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0], QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(path));
+        if (cause.isEmpty())
+            QVERIFY(!parts[1].trimmed().isEmpty());
+        else
+            QCOMPARE(parts[1], cause);
         if (setup == QLatin1String("readonly")) {
             QCOMPARE(readAll(path), QByteArray("keep me"));
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -304,7 +320,9 @@ private slots:
             outcome == "saved" ? QStringLiteral("File saved in ") + QDir::toNativeSeparators(dir.path() + '/')
             : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
                                          : outcome;
-        QCOMPARE(dialogs->messages, QStringList{expected});
+        QCOMPARE(dialogs->messages.size(), 1);
+        QCOMPARE(dialogs->messages[0].section(QStringLiteral("\n\n"), 0, 0), expected); // then why
+        QCOMPARE(dialogs->messages[0] == expected, outcome == "saved");
         QCOMPARE(kindOf(path), kind);
         if (reader >= 0) {
             char got[16] = {};
@@ -314,6 +332,37 @@ private slots:
         }
         QFile::remove(dir.filePath(QStringLiteral("out.txt")));
         QFile::remove(dir.filePath(QStringLiteral("node.out")));
+#endif
+    }
+
+    // A file that another program holds open, as an editor or a spreadsheet does on Windows, cannot be
+    // replaced: it stays as it was, and the box says so in Windows' words, with the path in Windows' form.
+    void fileHeldOpenStaysAsItWas()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("only Windows keeps a file that a program holds open from being replaced");
+#else
+        const QString path = dir.filePath(QStringLiteral("held.txt"));
+        writeFile(path, "held");
+        // Opened to read, sharing reading only, as Notepad++ or Excel hold a file.
+        const HANDLE held =
+            CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                        GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        w->outputArea()->setText("new");
+        dialogs->saveAnswers.push_back(path);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        CloseHandle(held);
+        QCOMPARE(dialogs->messages.size(), 1);
+        const QStringList parts = dialogs->messages[0].split(QStringLiteral("\n\n"));
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0], QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(path));
+        QVERIFY(parts[0].contains(QLatin1Char('\\')) && !parts[0].contains(QLatin1Char('/')));
+        QVERIFY(!parts[1].trimmed().isEmpty());
+        qInfo() << "the box:" << dialogs->messages[0];
+        QCOMPARE(readAll(path), QByteArray("held"));
+        QCOMPARE(QDir(dir.path()).entryList({"held*"}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("held.txt")});
 #endif
     }
 

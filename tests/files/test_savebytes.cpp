@@ -43,6 +43,7 @@ struct SaveCase
     std::function<QString(const QDir &)> make; // the path to save to
     const char *error;                         // nullptr: saved; "create": "Cannot create file <path>"
     std::function<void(const QDir &)> check;   // what is on disk afterwards
+    const char *cause = nullptr;               // why, when it is our words; otherwise any of the system's
 };
 
 constexpr auto ReadWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
@@ -66,13 +67,15 @@ const SaveCase Cases[] = {
          writeFile(d.filePath("kept.txt"), "old", QFile::ReadOwner | QFile::ReadGroup);
          return d.filePath("kept.txt");
      },
-     "create", [](const QDir &d) { EXPECT_EQ(readAll(d.filePath("kept.txt")), QByteArray("old")); }},
+     "create", [](const QDir &d) { EXPECT_EQ(readAll(d.filePath("kept.txt")), QByteArray("old")); },
+     "The file is read-only."},
     {"a folder",
      [](const QDir &d) {
          d.mkdir("folder.txt");
          return d.filePath("folder.txt");
      },
-     "create", [](const QDir &d) { EXPECT_TRUE(QFileInfo(d.filePath("folder.txt")).isDir()); }},
+     "create", [](const QDir &d) { EXPECT_TRUE(QFileInfo(d.filePath("folder.txt")).isDir()); },
+     "It is a folder."},
     {"a missing folder on the way", [](const QDir &d) { return d.filePath("missing/new.txt"); }, "create",
      [](const QDir &d) { EXPECT_FALSE(QFileInfo::exists(d.filePath("missing"))); }},
     {"a symbolic link: its target is written, the link stays",
@@ -103,13 +106,15 @@ const SaveCase Cases[] = {
          ::mkfifo(QFile::encodeName(d.filePath("pipe")).constData(), 0600);
          return d.filePath("pipe");
      },
-     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("pipe")), "pipe"); }},
+     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("pipe")), "pipe"); },
+     "It is a pipe that no program reads."},
     {"a socket",
      [](const QDir &d) {
          makeSocket(d.filePath("socket"));
          return d.filePath("socket");
      },
-     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("socket")), "socket"); }},
+     "create", [](const QDir &d) { EXPECT_EQ(kindOf(d.filePath("socket")), "socket"); },
+     "It is a socket, which is not written as a file."},
     {"a name the file system refuses (too long)",
      [](const QDir &d) { return d.filePath(QString(300, QLatin1Char('n'))); }, "create", nullptr},
 };
@@ -129,10 +134,17 @@ TEST_P(SaveBytesTo, SaysWhatHappenedAndLeavesTheDiskAsItSays)
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     std::optional<std::string> error;
+    QString cause;
     try {
         saveBytes(path, Bytes);
     } catch (const SaveError &e) {
         error = e.what();
+        cause = e.cause();
+    }
+    if (c.error && c.cause) {
+        EXPECT_EQ(cause, QString::fromUtf8(c.cause)) << c.what;
+    } else if (c.error) {
+        EXPECT_FALSE(cause.isEmpty()) << c.what << ": the system's words for why";
     }
     if (!c.error)
         EXPECT_EQ(error, std::nullopt) << c.what;
