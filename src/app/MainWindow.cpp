@@ -182,7 +182,7 @@ void MainWindow::createInputGroup()
         own(button(m_inputGroup, QStringLiteral("Clear ..."), 96, 236), ComponentName::clearButton);
     m_convertButton =
         own(button(m_inputGroup, QStringLiteral("Convert"), 176, 236), ComponentName::convertButton);
-    m_convertButton->setDefault(true);
+    FlatStyle::makeStillDefault(m_convertButton);
     QFont bold = m_convertButton->font();
     bold.setBold(true);
     m_convertButton->setFont(bold);

@@ -4,9 +4,16 @@
 
 #include <QObject>
 
+class QPushButton;
+
 class FlatStyle : public QObject
 {
     Q_OBJECT
 public:
     explicit FlatStyle(QObject *parent = nullptr);
+
+    // Makes `button` the window's default button, drawn as one but still: Windows' own style (windowsvista)
+    // pulses a default button for as long as its window is active, repainting it many times a second, which
+    // costs an idle window a tenth of a core. The pulse is held at its first frame, the default look.
+    static void makeStillDefault(QPushButton *button);
 };

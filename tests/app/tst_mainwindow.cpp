@@ -14,16 +14,52 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
 void pressEnter(QWidget *target)
 {
     QTest::keyClick(target, Qt::Key_Return);
+}
+
+// Counts the paints of a widget.
+class PaintCount final : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// The processor time this process has used, in milliseconds.
+double processorMs()
+{
+#ifdef Q_OS_WIN
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto ms = [](const FILETIME &t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10'000.0;
+    };
+    return ms(kernel) + ms(user);
+#else
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+#endif
 }
 
 } // namespace
@@ -193,6 +229,25 @@ private slots:
             QCOMPARE(w->inputArea()->byteCount(), 0u);
         if (focus == "memInput")
             QCOMPARE(show(w->inputArea()->text()), show("\r\nA"));
+    }
+
+    // An idle, active window paints nothing: the default button holds still where Windows' own style would
+    // pulse it many times a second.
+    void idleWindowPaintsNothing()
+    {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        PaintCount painted(w->convertButton());
+        w->convertButton()->update();
+        QTRY_VERIFY(painted.count > 0); // the style starts its pulse at a paint in the active window
+        painted.count = 0;
+        const double before = processorMs();
+        QTest::qWait(5000); // five seconds of nothing to do
+        const double used = processorMs() - before;
+        qInfo("style %s: the default button painted %d times, the program used %.0f ms of processor time "
+              "in 5 s",
+              qPrintable(w->style()->name()), painted.count, used);
+        QVERIFY2(painted.count <= 1, qPrintable(QString::number(painted.count)));
     }
 
     void escapeDoesNotClose()
