@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 QPoint fitOnScreen(QPoint wanted, QSize size, const QRect &available)
@@ -19,6 +20,10 @@ void placeOnScreen(QWidget *window, QPoint wanted)
     QScreen *screen = QGuiApplication::screenAt(wanted);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QSize frame = window->frameGeometry().size().expandedTo(window->size());
+    // The frame counts too. Before the window is shown Qt knows it only once the window exists where the
+    // system draws the frame (Windows); a window manager's frame (X11) is known only when it is drawn.
+    window->winId();
+    const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const QSize frame = window->frameGeometry().size().expandedTo(window->size().grownBy(margins));
     window->move(screen ? fitOnScreen(wanted, frame, screen->availableGeometry()) : wanted);
 }

@@ -250,6 +250,20 @@ private slots:
         QVERIFY2(painted.count <= 1, qPrintable(QString::number(painted.count)));
     }
 
+    // The whole window, its frame included, opens inside the work area of its screen, at every scale.
+    void windowInsideTheWorkArea()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect area = w->screen()->availableGeometry();
+        const auto text = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        qInfo("%.0f dpi (%.2f device pixels a pixel): work area %s, the window with its frame %s",
+              w->screen()->logicalDotsPerInch(), w->devicePixelRatioF(), qPrintable(text(area)),
+              qPrintable(text(w->frameGeometry())));
+        QTRY_VERIFY2(area.contains(w->frameGeometry()), qPrintable(text(w->frameGeometry())));
+    }
+
     void escapeDoesNotClose()
     {
         QTest::keyClick(w->kindList(), Qt::Key_Escape);
