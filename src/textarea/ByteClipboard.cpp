@@ -7,6 +7,9 @@
 #ifdef ZERONE_WAYLAND
 #include "WaylandSelection.h"
 #endif
+#ifdef Q_OS_WIN
+#include "WindowsClipboard.h"
+#endif
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -94,14 +97,19 @@ private:
 namespace {
 
 // The route the clipboard takes, chosen once: on X11 and on Wayland our own selections serve the area's
-// bytes from threads of their own and read another program's text in the background; elsewhere (Windows,
-// or a display we cannot reach directly) the toolkit's clipboard holds a copy.
-enum class Route { Toolkit, X11, Wayland };
+// bytes from threads of their own and read another program's text in the background; on Windows our own
+// owner renders the text when it is asked for and a thread reads; elsewhere (a display we cannot reach
+// directly) the toolkit's clipboard holds a copy.
+enum class Route { Toolkit, X11, Wayland, Windows };
 
 Route route()
 {
     static const Route chosen = [] {
         const QString platform = QGuiApplication::platformName();
+#ifdef Q_OS_WIN
+        if (platform == QLatin1String("windows"))
+            return Route::Windows;
+#endif
         if (platform == QLatin1String("xcb") && X11Selection::available())
             return Route::X11;
 #ifdef ZERONE_WAYLAND
@@ -148,6 +156,10 @@ bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, s
     case Route::Wayland:
         return WaylandSelection::own(waylandSelection(which), std::move(source), from, to);
 #endif
+#ifdef Q_OS_WIN
+    case Route::Windows:
+        return which == Which::Clipboard && WindowsClipboard::own(std::move(source), from, to);
+#endif
     default:
         break;
     }
@@ -181,6 +193,10 @@ std::unique_ptr<BackgroundRead> ByteClipboard::startReading(Which which)
     case Route::Wayland:
         return WaylandSelection::startReading(waylandSelection(which));
 #endif
+#ifdef Q_OS_WIN
+    case Route::Windows:
+        return which == Which::Clipboard ? WindowsClipboard::startReading() : nullptr;
+#endif
     default:
         return nullptr;
     }
@@ -190,6 +206,10 @@ std::optional<ByteString> ByteClipboard::read(Which which)
 {
     if (route() == Route::X11)
         return X11Selection::read(x11Selection(which));
+#ifdef Q_OS_WIN
+    if (route() == Route::Windows)
+        return which == Which::Clipboard ? WindowsClipboard::read() : std::nullopt;
+#endif
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (which == Which::Selection && !clipboard->supportsSelection())
         return std::nullopt;
@@ -201,6 +221,10 @@ bool ByteClipboard::canPaste()
 #ifdef ZERONE_WAYLAND
     if (route() == Route::Wayland)
         return WaylandSelection::hasText(WaylandSelection::Which::Clipboard);
+#endif
+#ifdef Q_OS_WIN
+    if (route() == Route::Windows)
+        return WindowsClipboard::hasText();
 #endif
     return holdsText(QGuiApplication::clipboard()->mimeData());
 }

@@ -21,13 +21,11 @@ step() { echo "-- $*"; }
 unset WINEPATH
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 
-# Starts the Windows program EXE (its output to LOG), types TEXT into the cleared input area, presses
-# Convert and Copy, checks that another program (xclip) reads exactly DIGITS from the clipboard, and closes
-# the window with Alt+C. The window is laid out to fixed positions, as on Linux. The array `program_env`
-# may hold NAME=VALUE settings for the program alone.
+# The array `program_env` may hold NAME=VALUE settings for the program alone.
 program_env=()
-convert_and_copy() {
-    local exe=$1 text=$2 digits=$3 log=$4 app win got
+# Starts EXE (its output to LOG) and waits until its window has the focus; sets `app` and `win`.
+start_program() {
+    local exe=$1 log=$2
     env "${program_env[@]}" /usr/lib/wine/wine64 "$exe" > "$log" 2>&1 &
     app=$!
     win=
@@ -45,10 +43,26 @@ convert_and_copy() {
         sleep 0.1
     done
     [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$win" ]] || fail "the window never had the focus"
-    [[ -n "${KEEP_SHOT:-}" ]] && import -window "$win" "$KEEP_SHOT"
+}
+# The controls, where a 100 % window has them.
+paste_btn=(61 256) clear_btn=(141 256) convert_btn=(221 256) input_area=(124 139) copy_btn=(333 258)
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# Closes the window with Alt+C and waits for the program to end.
+close_program() {
+    xdotool key --window "$win" alt+c
+    # Wine ends a program slowly on a busy machine: a generous deadline.
+    for _ in $(seq 600); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end within 60 s of Alt+C"
+    wait "$app" || fail "zerone.exe's exit status: $?"
+}
 
-    local clear_btn=(141 256) convert_btn=(221 256) input_area=(124 139) copy_btn=(333 258)
-    click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# Starts the Windows program EXE (its output to LOG), types TEXT into the cleared input area, presses
+# Convert and Copy, checks that another program (xclip) reads exactly DIGITS from the clipboard, and closes
+# the window with Alt+C. The window is laid out to fixed positions, as on Linux.
+convert_and_copy() {
+    local exe=$1 text=$2 digits=$3 log=$4 got
+    start_program "$exe" "$log"
+    [[ -n "${KEEP_SHOT:-}" ]] && import -window "$win" "$KEEP_SHOT"
     click "${clear_btn[@]}"
     click "${input_area[@]}"
     xdotool type --delay 80 "$text"
@@ -61,10 +75,5 @@ convert_and_copy() {
         sleep 0.25
     done
     [[ "$got" == "$digits" ]] || fail "typed '$text': the clipboard holds '$got', not '$digits'"
-
-    xdotool key --window "$win" alt+c
-    # Wine ends a program slowly on a busy machine: a generous deadline.
-    for _ in $(seq 600); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end within 60 s of Alt+C"
-    wait "$app" || fail "zerone.exe's exit status: $?"
+    close_program
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The Windows clipboard, for bytes, without the toolkit's copies. Copy offers the text by delayed rendering:
+// nothing is made until a program asks, and then only what it asks for, straight from the area's bytes into
+// the one block Windows hands over (two bytes per character of Unicode text); at exit the text is made once
+// so that it outlives the program. Paste reads on a thread of its own, so that an owner that is slow to
+// render never holds up the window. Standard C++ and the Win32 API only.
+
+#include "BackgroundRead.h"
+#include "ByteSource.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace WindowsClipboard {
+
+// Makes the program the clipboard's owner, offering bytes [from, to) of `bytes` as Unicode text (every byte
+// through CodePage, line breaks as CR LF) and as the program's own bytes. False when the clipboard could
+// not be opened (another program held it for a second).
+bool own(std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t to);
+
+// Whether the clipboard holds text (ours, or Unicode or ANSI text of another program).
+bool hasText();
+
+// The clipboard's text as the areas' bytes: ours as they are, another program's Unicode text through
+// CodePage ("\r\n" and a lone "\n" become CR LF). None when it holds no text.
+std::optional<std::string> read();
+
+// The same in the background (BackgroundRead): a program that is slow to render its text never holds up
+// the caller, and one that does not answer within 4 seconds is given up on.
+std::unique_ptr<BackgroundRead> startReading();
+
+} // namespace WindowsClipboard
