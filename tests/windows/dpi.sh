@@ -9,17 +9,12 @@ size=$2
 wine=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../scripts/x11.sh"
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-    WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2> /dev/null || true
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$size" "$work/xvfb.log" || { cat "$work/xvfb.log"; exit 1; }
-export WINEPREFIX=$work/prefix
+# The work folder, its Wine prefix and the cleaning up at exit are the drive's; the test program finds its
+# DLLs through the caller's WINEPATH.
+winepath=${WINEPATH:-}
+source "$here/drive.sh"
+export WINEPATH=$winepath
+start_xvfb "$size" "$work/xvfb.log" || fail "Xvfb did not start"
 "$wine" wineboot --init > /dev/null 2>&1
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f > /dev/null 2>&1
 /usr/lib/wine/wineserver -w
