@@ -17,7 +17,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )
 if [[ "${1:-}" == --windows ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis locales x11-xkb-utils)
+  packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis locales x11-xkb-utils python3-xlib)
 fi
 
 missing=()

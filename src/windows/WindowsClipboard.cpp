@@ -165,11 +165,11 @@ HWND ownerWindow()
     return window;
 }
 
-// Opens the clipboard for `window` (null: this thread), trying for up to a second while another program
-// has it open.
-bool openClipboard(HWND window, const std::atomic<bool> *stop = nullptr)
+// Opens the clipboard for `window` (null: this thread), trying every 10 ms for up to `attempts` times while
+// another program has it open (Wine's bridge to X11 holds it while it takes in another program's text).
+bool openClipboard(HWND window, int attempts = 100, const std::atomic<bool> *stop = nullptr)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (OpenClipboard(window))
             return true;
         if (stop && stop->load())
@@ -181,8 +181,9 @@ bool openClipboard(HWND window, const std::atomic<bool> *stop = nullptr)
 
 enum class Outcome { Text, NoText, Busy };
 
-// The clipboard's text as bytes, read on the calling thread (which waits while its owner renders it).
-Outcome readClipboard(std::string &out)
+// The clipboard's text as bytes, read on the calling thread (which waits while its owner renders it),
+// trying `attempts` times to open the clipboard, or until `stop` says so.
+Outcome readClipboard(std::string &out, int attempts = 100, const std::atomic<bool> *stop = nullptr)
 {
     if (const std::shared_ptr<const Offer> ours = offer();
         ours && GetClipboardOwner() == clipboardWindow.load()) {
@@ -190,7 +191,7 @@ Outcome readClipboard(std::string &out)
         ours->source->read(ours->from, out.size(), out.data());
         return Outcome::Text;
     }
-    if (!openClipboard(nullptr))
+    if (!openClipboard(nullptr, attempts, stop))
         return Outcome::Busy;
     Outcome outcome = Outcome::NoText;
     if (HANDLE block =
@@ -263,11 +264,12 @@ std::optional<std::string> read()
 
 std::unique_ptr<BackgroundRead> startReading()
 {
-    // The clipboard is read by a thread of its own that may wait on a slow owner for as long as Windows
-    // lets it; the read gives it up after 4 seconds, or at once when stopped, and that thread ends by
-    // itself later, its answer dropped.
+    // The clipboard is read by a thread of its own that waits while the owner renders its text, which
+    // Windows hands over whole: there is no piece to show progress by. So the read gives up only after a
+    // minute (the user stops it sooner with Escape); that thread ends by itself later, its answer dropped.
     struct Answer
     {
+        std::atomic<bool> stop{false}; // the read gave up
         std::mutex mutex;
         std::condition_variable ready;
         bool done = false;
@@ -277,7 +279,7 @@ std::unique_ptr<BackgroundRead> startReading()
     auto answer = std::make_shared<Answer>();
     std::thread([answer] {
         std::string bytes;
-        const Outcome outcome = readClipboard(bytes);
+        const Outcome outcome = readClipboard(bytes, 6000, &answer->stop);
         std::lock_guard lock(answer->mutex);
         answer->outcome = outcome;
         answer->bytes = std::move(bytes);
@@ -285,13 +287,13 @@ std::unique_ptr<BackgroundRead> startReading()
         answer->ready.notify_all();
     }).detach();
     return std::make_unique<BackgroundRead>([answer](BackgroundRead::Progress &progress, std::string &out) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         std::unique_lock lock(answer->mutex);
         while (!answer->done) {
-            if (progress.stopped())
-                return BackgroundRead::State::Stopped;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return BackgroundRead::State::TimedOut;
+            if (progress.stopped() || std::chrono::steady_clock::now() >= deadline) {
+                answer->stop = true; // the thread that reads stops trying to open the clipboard
+                return progress.stopped() ? BackgroundRead::State::Stopped : BackgroundRead::State::TimedOut;
+            }
             answer->ready.wait_for(lock, std::chrono::milliseconds(50));
         }
         if (answer->outcome == Outcome::Busy)

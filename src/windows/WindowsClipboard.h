@@ -28,7 +28,8 @@ bool hasText();
 std::optional<std::string> read();
 
 // The same in the background (BackgroundRead): a program that is slow to render its text never holds up
-// the caller, and one that does not answer within 4 seconds is given up on.
+// the caller. Windows hands the text over whole, so there is no progress to watch: one that has not
+// answered within a minute is given up on.
 std::unique_ptr<BackgroundRead> startReading();
 
 } // namespace WindowsClipboard
