@@ -9,6 +9,7 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Empty"));
     window.resize(548, 318);
+    window.move(192, 107);
     window.show();
     return app.exec();
 }

@@ -1,11 +1,15 @@
-// Start-up of the real program against a Qt program that shows one empty window: each started in turn
-// (A B A B ...) in the X server of $DISPLAY and timed from the start of its process until its window is
-// mapped; prints the medians and their ratio. Both are ended once their window shows.
-// usage: bench_startup RUNS PROGRAM EMPTY_WINDOW_PROGRAM
+// Start-up of the real program against two Qt programs: a window with the same kinds of controls, written
+// with Qt's own widgets, and one empty window. Each is started in turn (A B C A B C ...) in the X server of
+// $DISPLAY and timed from the start of its process until its window is mapped and until the window's
+// content is first painted; prints the medians and their ratios. Each program is ended once it has painted.
+// usage: bench_startup RUNS PROGRAM SAME_CONTROLS_PROGRAM EMPTY_WINDOW_PROGRAM
+// A program may be a script (the Windows build runs its programs through Wine).
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -19,10 +23,54 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds from starting `program` until a top-level window of it is mapped; negative when none came in
-// 20 seconds. The connection stays open from one run to the next: an X server whose last client leaves
-// resets itself, and refuses clients for a moment.
-double startUp(xcb_connection_t *c, const char *program)
+struct Times
+{
+    double mapped = -1, painted = -1;
+};
+
+// Whether the window's content has been painted: until its program draws, a window that the program gave no
+// background shows the private X server's black root where it lies; a painted window is mostly other colours.
+bool painted(xcb_connection_t *c, xcb_window_t window)
+{
+    // The part of the window that is on the screen (a window partly off it has no image).
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return false;
+    const int left = std::max(0, -int(geometry->x)), top = std::max(0, -int(geometry->y));
+    const int right = std::min(int(geometry->width), int(screen->width_in_pixels) - geometry->x);
+    const int bottom = std::min(int(geometry->height), int(screen->height_in_pixels) - geometry->y);
+    std::free(geometry);
+    if (right <= left || bottom <= top)
+        return false;
+    auto *image = xcb_get_image_reply(c,
+                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(left),
+                                                    std::int16_t(top), std::uint16_t(right - left),
+                                                    std::uint16_t(bottom - top), 0x00FFFFFF),
+                                      nullptr);
+    if (!image)
+        return false;
+    const auto length = std::size_t(xcb_get_image_data_length(image)) / 4;
+    const auto *pixels = reinterpret_cast<const std::uint32_t *>(xcb_get_image_data(image));
+    std::size_t black = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        black += (pixels[i] & 0x00FFFFFF) == 0;
+    std::free(image);
+    return length > 0 && black < length / 2;
+}
+
+bool showsPixels(xcb_connection_t *c, xcb_window_t window)
+{
+    auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool shows = attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return shows;
+}
+
+// From starting `program` until a top-level window of it is mapped and painted; negative times when that did
+// not happen in 30 seconds. The connection stays open from one run to the next: an X server whose last
+// client leaves resets itself, and refuses clients for a moment.
+Times startUp(xcb_connection_t *c, const char *program)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // every earlier event is in
@@ -30,31 +78,39 @@ double startUp(xcb_connection_t *c, const char *program)
         std::free(stale);
 
     const auto started = Clock::now();
+    const auto since = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     const pid_t child = fork();
     if (child == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
     }
-    double seconds = -1;
-    const auto deadline = started + std::chrono::seconds(20);
-    while (seconds < 0 && Clock::now() < deadline) {
+    Times times;
+    xcb_window_t window = XCB_NONE;
+    const auto deadline = started + std::chrono::seconds(30);
+    while (times.painted < 0 && Clock::now() < deadline) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
             if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                if (map->event == root && !map->override_redirect && seconds < 0)
-                    seconds = std::chrono::duration<double>(Clock::now() - started).count();
+                // Qt maps an input-only window of its own beside the one it shows.
+                if (map->event == root && !map->override_redirect && showsPixels(c, map->window)) {
+                    if (window == XCB_NONE)
+                        times.mapped = since();
+                    window = map->window;
+                }
             }
             std::free(event);
         }
-        if (seconds < 0) {
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&fd, 1, 5);
+        if (window != XCB_NONE && painted(c, window)) {
+            times.painted = since();
+            break;
         }
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, window == XCB_NONE ? 5 : 2);
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return seconds;
+    return times;
 }
 
 double median(std::vector<double> v)
@@ -67,8 +123,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM EMPTY_WINDOW_PROGRAM\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM SAME_CONTROLS_PROGRAM EMPTY_WINDOW_PROGRAM\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
@@ -81,23 +137,29 @@ int main(int argc, char **argv)
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, XCB_CW_EVENT_MASK,
                                  &mask);
-    std::vector<double> program, empty;
-    startUp(c, argv[2]); // once each first, so that both start from a warm disk cache
-    startUp(c, argv[3]);
+    constexpr std::array<const char *, 3> names = {"Zerone", "a Qt window with the same controls",
+                                                   "an empty Qt window"};
+    std::array<std::vector<double>, 3> mapped, painted;
+    for (int p = 0; p < 3; ++p)
+        startUp(c, argv[2 + p]); // once each first, so that all start from a warm disk cache
     for (int i = 0; i < runs; ++i) {
-        const double a = startUp(c, argv[2]);
-        const double b = startUp(c, argv[3]);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "a window did not show\n");
-            return 1;
+        for (int p = 0; p < 3; ++p) {
+            const Times t = startUp(c, argv[2 + p]);
+            if (t.painted < 0) {
+                std::fprintf(stderr, "%s: %s\n", names[p],
+                             t.mapped < 0 ? "no window showed" : "never painted");
+                return 1;
+            }
+            mapped[p].push_back(t.mapped);
+            painted[p].push_back(t.painted);
         }
-        program.push_back(a);
-        empty.push_back(b);
     }
     xcb_disconnect(c);
-    const double ours = median(program), theirs = median(empty);
-    std::printf("start-up, paired runs, medians of %d: Zerone %.3f s, an empty Qt window %.3f s\n", runs,
-                ours, theirs);
-    std::printf("start-up: %.2f× an empty Qt window\n", ours / theirs);
+    std::printf("start-up, paired runs, medians of %d, until mapped / until painted:\n", runs);
+    for (int p = 0; p < 3; ++p)
+        std::printf("  %-36s %.3f s / %.3f s\n", names[p], median(mapped[p]), median(painted[p]));
+    const double ours = median(painted[0]), same = median(painted[1]), empty = median(painted[2]);
+    std::printf("start-up: the same controls %.2f× an empty Qt window\n", same / empty);
+    std::printf("start-up: %.2f× a Qt window with the same controls\n", ours / same);
     return 0;
 }
