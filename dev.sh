@@ -40,6 +40,7 @@ bench)
     build release
     for script in bench/*.sh; do
         [[ $script == bench/wayland.sh ]] && continue # run by bench/e2e.sh, beside the X11 run
+        [[ $script == bench/windows.sh ]] && continue # needs the Windows build (./dev.sh windows)
         bash "$script"
     done
     ;;

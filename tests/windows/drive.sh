@@ -23,19 +23,20 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The array `program_env` may hold NAME=VALUE settings for the program alone.
 program_env=()
-# Starts EXE (its output to LOG) and waits until its window has the focus; sets `app` and `win`.
+# Starts EXE (its output to LOG) and waits until its window (titled as TITLE matches, by default the
+# program's own) has the focus; sets `app` and `win`.
 start_program() {
-    local exe=$1 log=$2
+    local exe=$1 log=$2 title=${3:-'^Zerone 0\.1$'}
     env "${program_env[@]}" /usr/lib/wine/wine64 "$exe" > "$log" 2>&1 &
     app=$!
     win=
     for _ in $(seq 900); do # a new Wine prefix takes a while to make
-        win=$(xdotool search --onlyvisible --name '^Zerone 0\.1$' 2> /dev/null | head -1 || true)
+        win=$(xdotool search --onlyvisible --name "$title" 2> /dev/null | head -1 || true)
         [[ -n "$win" ]] && break
-        kill -0 "$app" 2> /dev/null || fail "zerone.exe ended before its window showed"
+        kill -0 "$app" 2> /dev/null || fail "$(basename "$exe") ended before its window showed"
         sleep 0.1
     done
-    [[ -n "$win" ]] || fail "no window titled 'Zerone 0.1' after 90 s"
+    [[ -n "$win" ]] || fail "no window titled '$title' after 90 s"
     # Keys and clicks go to the window once it has the focus; the X server keeps them in order after that.
     for _ in $(seq 300); do
         xdotool windowfocus --sync "$win" 2> /dev/null || true
@@ -52,8 +53,8 @@ close_program() {
     xdotool key --window "$win" alt+c
     # Wine ends a program slowly on a busy machine: a generous deadline.
     for _ in $(seq 600); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2> /dev/null && fail "zerone.exe did not end within 60 s of Alt+C"
-    wait "$app" || fail "zerone.exe's exit status: $?"
+    kill -0 "$app" 2> /dev/null && fail "the program did not end within 60 s of Alt+C"
+    wait "$app" || fail "the program's exit status: $?"
 }
 
 # Starts the Windows program EXE (its output to LOG), types TEXT into the cleared input area, presses
