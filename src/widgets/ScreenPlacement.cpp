@@ -21,8 +21,10 @@ void placeOnScreen(QWidget *window, QPoint wanted)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     // The frame counts too. Before the window is shown Qt knows it only once the window exists where the
-    // system draws the frame (Windows); a window manager's frame (X11) is known only when it is drawn.
-    window->winId();
+    // system draws the frame (Windows); a window manager's frame (X11, Wayland) is known only when it is
+    // drawn, so there the window is not made early.
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        window->winId();
     const QMargins margins = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     const QSize frame = window->frameGeometry().size().expandedTo(window->size().grownBy(margins));
     window->move(screen ? fitOnScreen(wanted, frame, screen->availableGeometry()) : wanted);
