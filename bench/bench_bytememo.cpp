@@ -3,8 +3,9 @@
 // memory it holds; then the same for QPlainTextEdit up to 800,000 digits.
 //
 // Then every action a user takes, each timed with its repaint, at positions spread over the text: the median
-// and the worst of each, in one line of digits that Convert made (not stored) and in digits wrapped into
-// lines of 80. The last line names the worst action at 80 million digits.
+// and the worst of each, in one line of digits that Convert made (not stored) and in lines of 80 digits (made
+// as they are read, so that 800 million need no memory of the benchmark's own), from 800 thousand to 800
+// million digits. The last lines name the worst action at 80 and 800 million digits and how it grew.
 
 #include "ByteMemo.h"
 #include "CodePage.h"
@@ -129,6 +130,47 @@ const Action actions[] = {
     {"click", Qt::Key_unknown},
 };
 
+// Lines of 80 digits, each ended by CR LF, made as they are read: the text area holds 800 million digits in
+// lines as it holds 80 million, without the benchmark storing them first (an edit stores only its pieces).
+class RepeatedLines final : public ByteSource
+{
+public:
+    static constexpr std::size_t Line = 82;
+    explicit RepeatedLines(std::size_t digits) : m_size((digits + 79) / 80 * Line) {}
+    std::size_t size() const override { return m_size; }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t column = (pos + k) % Line;
+            out[k] = column < 80 ? '1' : column == 80 ? '\r' : '\n';
+        }
+    }
+    std::size_t find(std::size_t from, std::size_t to, ByteClass what) const override
+    {
+        to = std::min(to, m_size);
+        if (from >= to || what == ByteClass::Space)
+            return to;
+        if (what != ByteClass::CarriageReturn)
+            return ByteSource::find(from, to, what);
+        const std::size_t cr = from - from % Line + 80 + (from % Line > 80 ? Line : 0);
+        return std::min(cr, to);
+    }
+    std::size_t afterLast(std::size_t from, std::size_t to, ByteClass what) const override
+    {
+        to = std::min(to, m_size);
+        if (from >= to || what == ByteClass::Space)
+            return from;
+        if (what != ByteClass::CarriageReturn)
+            return ByteSource::afterLast(from, to, what);
+        const std::size_t last = to - 1;
+        const std::size_t cr = last % Line >= 80 ? last - last % Line + 80 : last - last % Line - 2;
+        return last % Line < 80 && last < Line ? from : cr >= from ? cr + 1 : from;
+    }
+
+private:
+    std::size_t m_size;
+};
+
 struct Worst
 {
     double ms = 0;
@@ -141,6 +183,9 @@ struct Worst
 void timeActions(ByteMemo &memo, const char *content, std::size_t spots, Worst &worst)
 {
     std::printf("  %s:\n", content);
+    // The clipboard may still hold the text of the content before; giving that memory back is not this
+    // content's cost.
+    QGuiApplication::clipboard()->clear();
     const auto act = [&](const Action &action) {
         if (action.key == Qt::Key_unknown) {
             const QRect cell = memo.cellRect(memo.caretPosition());
@@ -182,17 +227,14 @@ void timeActions(ByteMemo &memo, const char *content, std::size_t spots, Worst &
     std::fflush(stdout);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The text area against QPlainTextEdit, and pasting; false when a window never came on screen.
+bool againstPlainTextEdit()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     Figures at8m{}, memo800k{}, plain800k{};
     for (std::size_t digits : {80'000u, 800'000u, 8'000'000u, 80'000'000u}) {
         ByteMemo memo;
         if (!showAsOutputArea(memo))
-            return 1;
+            return false;
         const Figures f = measure(
             memo, digits, [&](std::string b) { memo.setText(std::move(b)); },
             [&] { return memo.viewport(); });
@@ -209,7 +251,7 @@ int main(int argc, char **argv)
         edit.resize(235, 191);
         edit.show();
         if (!QTest::qWaitForWindowExposed(&edit))
-            return 1;
+            return false;
         const Figures f = measure(
             edit, digits,
             [&](std::string b) { edit.setPlainText(QString::fromLatin1(b.data(), qsizetype(b.size()))); },
@@ -240,18 +282,23 @@ int main(int argc, char **argv)
                 "QPlainTextEdit at 800K\n",
                 at8m.set + at8m.paint, at8m.key, at8m.end, theirs / ours);
 
+    return true;
+}
+
+bool actionsAtEverySize()
+{
     // Every action, spread over the text: 25 positions (the start, the middle and the end among them) × 10
-    // actions for each content.
+    // actions for each content; the worst of each size, and how it grows when the text grows tenfold.
     constexpr std::size_t Spots = 25;
-    Worst worst;
-    for (std::size_t digits : {800'000u, 8'000'000u, 80'000'000u}) {
+    Worst at80m, at800m;
+    for (std::size_t digits : {800'000ul, 8'000'000ul, 80'000'000ul, 800'000'000ul}) {
         std::printf("actions at %zu digits (median and worst of %zu each, with the repaint):\n", digits,
                     Spots);
-        worst = {};
+        Worst worst;
         {
             ByteMemo memo;
             if (!showAsOutputArea(memo))
-                return 1;
+                return false;
             memo.setFocus();
             std::string text(digits / 8, 'A'); // the digits of "AAA..."
             memo.setSource(
@@ -261,16 +308,34 @@ int main(int argc, char **argv)
         {
             ByteMemo memo;
             if (!showAsOutputArea(memo))
-                return 1;
+                return false;
             memo.setFocus();
-            std::string lines;
-            lines.reserve(digits + digits / 40);
-            for (std::size_t i = 0; i < digits; i += 80)
-                lines.append(std::string(80, '1')).append("\r\n");
-            memo.setText(std::move(lines));
+            const long before = rssKb();
+            const auto lines = std::make_shared<RepeatedLines>(digits);
+            const double set = ms([&] { memo.setSource(lines); });
+            std::printf("  lines of 80: laid out in %.0f ms, %.2f bytes of memory per byte of text\n", set,
+                        double(rssKb() - before) * 1024.0 / double(lines->size()));
             timeActions(memo, "lines of 80", Spots, worst);
         }
+        std::printf("  worst action at %zu digits: %.2f ms (%s)\n", digits, worst.ms, worst.what.c_str());
+        if (digits == 80'000'000ul)
+            at80m = worst;
+        if (digits == 800'000'000ul)
+            at800m = worst;
     }
-    std::printf("worst action at 80M digits: %.1f ms (%s)\n", worst.ms, worst.what.c_str());
-    return 0;
+    std::printf("worst action at 80M digits: %.2f ms (%s)\n", at80m.ms, at80m.what.c_str());
+    std::printf("worst action at 800M digits: %.2f ms (%s)\n", at800m.ms, at800m.what.c_str());
+    std::printf("worst action growth 80M -> 800M: %.1f×\n", at800m.ms / at80m.ms);
+    return true;
+}
+
+} // namespace
+
+// With "actions", only the actions at every size.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool onlyActions = argc > 1 && std::string(argv[1]) == "actions";
+    return (onlyActions || againstPlainTextEdit()) && actionsAtEverySize() ? 0 : 1;
 }

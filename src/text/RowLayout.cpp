@@ -25,6 +25,27 @@ void RowLayout::Rows::append(std::size_t start, std::size_t step, std::size_t ro
     }
     runs.push_back(Run{start, count, rows > 1 ? step : 0});
     count += rows;
+    // Only the last run can still grow: the ones before it go into blocks as soon as they fill one.
+    if (blocks && runs.size() > blocks->perBlock) {
+        blocks->add(runs.data(), blocks->perBlock);
+        runs.erase(runs.begin(), runs.begin() + std::ptrdiff_t(blocks->perBlock));
+    }
+}
+
+// Blocks of equal size, none above the most a block holds, after the ones there are.
+void RowLayout::Blocks::add(const Run *runs, std::size_t n)
+{
+    const std::size_t count = std::max<std::size_t>(1, (n + perBlock - 1) / perBlock);
+    for (std::size_t b = 0, from = 0; b < count; ++b) {
+        const std::size_t to = n * (b + 1) / count;
+        const Run &head = runs[from];
+        bases.push_back(Base{head.start, head.row});
+        Block &block = blocks.emplace_back();
+        block.runs.reserve(to - from);
+        for (std::size_t k = from; k < to; ++k)
+            block.runs.push_back(Run{runs[k].start - head.start, runs[k].row - head.row, runs[k].step});
+        from = to;
+    }
 }
 
 void RowLayout::setWidth(std::size_t cells)
@@ -33,49 +54,124 @@ void RowLayout::setWidth(std::size_t cells)
     layout();
 }
 
+void RowLayout::setRunsPerBlock(std::size_t runs)
+{
+    m_runsPerBlock = std::max<std::size_t>(runs, 2);
+    layout();
+}
+
 void RowLayout::layout()
 {
-    m_rows.clear(); // its storage is kept for the rows to come
+    // The runs go into blocks as they are laid out: the text's runs are never in one piece.
+    Blocks made{{}, {}, m_runsPerBlock};
+    Rows rows;
+    rows.blocks = &made;
     Scan scan;
-    layRows(0, Scan::Unknown, scan, m_rows);
-    measureLongest();
-    // An update writes the rows anew into spare storage: it is made ready now, so that the first keystroke
-    // after a large text arrives does not wait for fresh memory to be faulted in.
-    if (m_spare.runs.capacity() < m_rows.runs.size()) {
-        const std::size_t ready = m_rows.runs.size() + m_rows.runs.size() / 8;
-        m_spare.runs.resize(ready);
-        m_spare.runs.clear();
-    }
+    layRows(0, Scan::Unknown, scan, rows);
+    made.add(rows.runs.data(), rows.runs.size());
+    m_blocks = std::move(made.blocks);
+    m_bases = std::move(made.bases);
+    m_count = rows.count;
+    m_runCount = 0;
+    for (const Block &block : m_blocks)
+        m_runCount += block.runs.size();
+    for (std::size_t b = 0; b < m_blocks.size(); ++b)
+        measureLongest(b);
+    gatherLongest();
 }
 
 void RowLayout::shrink()
 {
-    // The spare storage holds nothing anyone reads; the next update needs about as much as the rows have.
-    const std::size_t need = 4 * m_rows.runs.size() + 4096;
-    if (m_rows.runs.capacity() > need)
-        std::vector<Run>(m_rows.runs).swap(m_rows.runs);
-    if (m_spare.runs.capacity() > need)
-        std::vector<Run>().swap(m_spare.runs);
+    // Blocks are made to the size of their runs; what a large text leaves is the list of blocks.
+    if (m_blocks.capacity() > 2 * m_blocks.size() + 16) {
+        m_blocks.shrink_to_fit();
+        m_bases.shrink_to_fit();
+    }
 }
 
-std::size_t RowLayout::runOfRow(std::size_t row) const
+std::size_t RowLayout::storage() const
 {
-    const auto &runs = m_rows.runs;
-    const auto it = std::upper_bound(runs.begin(), runs.end(), row,
+    // A block and its place cost about two records.
+    std::size_t records = 2 * m_blocks.capacity();
+    for (const Block &block : m_blocks)
+        records += block.runs.capacity();
+    return records;
+}
+
+void RowLayout::replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs)
+{
+    Blocks made{{}, {}, m_runsPerBlock};
+    made.add(runs.data(), runs.size());
+    const auto at = std::ptrdiff_t(first), end = std::ptrdiff_t(last + 1);
+    m_blocks.erase(m_blocks.begin() + at, m_blocks.begin() + end);
+    m_bases.erase(m_bases.begin() + at, m_bases.begin() + end);
+    m_blocks.insert(m_blocks.begin() + at, std::make_move_iterator(made.blocks.begin()),
+                    std::make_move_iterator(made.blocks.end()));
+    m_bases.insert(m_bases.begin() + at, made.bases.begin(), made.bases.end());
+}
+
+RowLayout::Run RowLayout::run(RunAt at) const
+{
+    const Run &r = m_blocks[at.block].runs[at.index];
+    const Base &base = m_bases[at.block];
+    return Run{base.start + r.start, base.row + r.row, r.step};
+}
+
+bool RowLayout::next(RunAt &at) const
+{
+    if (at.index + 1 < m_blocks[at.block].runs.size()) {
+        ++at.index;
+        return true;
+    }
+    if (at.block + 1 < m_blocks.size()) {
+        at = RunAt{at.block + 1, 0};
+        return true;
+    }
+    return false;
+}
+
+RowLayout::RunAt RowLayout::runOfRow(std::size_t row) const
+{
+    const auto block = std::size_t(std::upper_bound(m_bases.begin(), m_bases.end(), row,
+                                                    [](std::size_t r, const Base &b) { return r < b.row; }) -
+                                   m_bases.begin()) -
+                       1;
+    const auto &runs = m_blocks[block].runs;
+    const std::size_t relative = row - m_bases[block].row;
+    const auto it = std::upper_bound(runs.begin(), runs.end(), relative,
                                      [](std::size_t r, const Run &run) { return r < run.row; });
-    return std::size_t(it - runs.begin()) - 1;
+    return RunAt{block, std::size_t(it - runs.begin()) - 1};
 }
 
-std::size_t RowLayout::runLength(std::size_t run) const
+RowLayout::RunAt RowLayout::runOfPos(std::size_t pos) const
 {
-    const auto &runs = m_rows.runs;
-    return (run + 1 < runs.size() ? runs[run + 1].row : m_rows.count) - runs[run].row;
+    const auto block =
+        std::size_t(std::upper_bound(m_bases.begin(), m_bases.end(), pos,
+                                     [](std::size_t p, const Base &b) { return p < b.start; }) -
+                    m_bases.begin()) -
+        1;
+    const auto &runs = m_blocks[block].runs;
+    const std::size_t relative = pos - m_bases[block].start;
+    const auto it = std::upper_bound(runs.begin(), runs.end(), relative,
+                                     [](std::size_t p, const Run &run) { return p < run.start; });
+    return RunAt{block, std::size_t(it - runs.begin()) - 1};
+}
+
+std::size_t RowLayout::runLength(RunAt at) const
+{
+    const std::size_t row = run(at).row;
+    return (next(at) ? run(at).row : m_count) - row;
+}
+
+std::size_t RowLayout::nextStart(RunAt at) const
+{
+    return next(at) ? run(at).start : m_text->size();
 }
 
 std::size_t RowLayout::start(std::size_t row) const
 {
-    const Run &run = m_rows.runs[runOfRow(row)];
-    return run.start + (row - run.row) * run.step;
+    const Run r = run(runOfRow(row));
+    return r.start + (row - r.row) * r.step;
 }
 
 bool RowLayout::endsWithBreak(std::size_t row) const
@@ -88,20 +184,17 @@ bool RowLayout::endsWithBreak(std::size_t row) const
 std::size_t RowLayout::lastCaretPos(std::size_t row) const
 {
     const std::size_t s = endBeforeBreak(row);
-    const bool wrapped = row + 1 < m_rows.count && !endsWithBreak(row);
+    const bool wrapped = row + 1 < m_count && !endsWithBreak(row);
     return wrapped && s > start(row) ? s - 1 : s;
 }
 
 std::size_t RowLayout::rowOf(std::size_t pos) const
 {
-    const auto &runs = m_rows.runs;
-    const auto it = std::upper_bound(runs.begin(), runs.end(), pos,
-                                     [](std::size_t p, const Run &run) { return p < run.start; });
-    const auto index = std::size_t(it - runs.begin()) - 1;
-    const Run &run = runs[index];
-    if (run.step == 0)
-        return run.row;
-    return run.row + std::min((pos - run.start) / run.step, runLength(index) - 1);
+    const RunAt at = runOfPos(pos);
+    const Run r = run(at);
+    if (r.step == 0)
+        return r.row;
+    return r.row + std::min((pos - r.start) / r.step, runLength(at) - 1);
 }
 
 std::size_t RowLayout::findBreak(std::size_t from) const
@@ -155,21 +248,18 @@ std::size_t RowLayout::fullRows(std::size_t start, Scan &scan) const
 // The old row (at or after `firstOld`) that started at `oldStart`, or count() when none did.
 std::size_t RowLayout::oldRowAt(std::size_t oldStart, std::size_t firstOld) const
 {
-    const auto &runs = m_rows.runs;
-    const auto it = std::upper_bound(runs.begin(), runs.end(), oldStart,
-                                     [](std::size_t p, const Run &run) { return p < run.start; });
-    if (it == runs.begin())
-        return m_rows.count;
-    const auto index = std::size_t(it - runs.begin()) - 1;
-    const Run &run = runs[index];
-    const std::size_t offset = oldStart - run.start;
-    std::size_t row = run.row;
+    if (oldStart < m_bases.front().start)
+        return m_count;
+    const RunAt at = runOfPos(oldStart);
+    const Run r = run(at);
+    const std::size_t offset = oldStart - r.start;
+    std::size_t row = r.row;
     if (offset > 0) {
-        if (run.step == 0 || offset % run.step != 0 || offset / run.step >= runLength(index))
-            return m_rows.count;
-        row += offset / run.step;
+        if (r.step == 0 || offset % r.step != 0 || offset / r.step >= runLength(at))
+            return m_count;
+        row += offset / r.step;
     }
-    return row >= firstOld ? row : m_rows.count;
+    return row >= firstOld ? row : m_count;
 }
 
 // Appends the rows from the one that starts at `start` to `rows`, up to the end of the text or, with a
@@ -181,9 +271,9 @@ std::size_t RowLayout::layRows(std::size_t start, std::size_t known, Scan &scan,
     const std::size_t n = m_text->size();
     const auto resumes = [&](std::size_t at) {
         if (known == Scan::Unknown || at < known)
-            return m_rows.count;
+            return m_count;
         const auto oldStart = std::size_t(std::ptrdiff_t(at) - delta);
-        return oldStart >= oldEdge ? oldRowAt(oldStart, firstOld) : m_rows.count;
+        return oldStart >= oldEdge ? oldRowAt(oldStart, firstOld) : m_count;
     };
     for (;;) {
         bool hardBreak = false;
@@ -201,11 +291,11 @@ std::size_t RowLayout::layRows(std::size_t start, std::size_t known, Scan &scan,
             if (end == n) {
                 if (hardBreak)
                     rows.append(n, 0, 1);
-                return m_rows.count;
+                return m_count;
             }
             start = end;
         }
-        if (const std::size_t old = resumes(start); old < m_rows.count)
+        if (const std::size_t old = resumes(start); old < m_count)
             return old;
     }
 }
@@ -226,59 +316,96 @@ void RowLayout::update(std::size_t pos, std::size_t removed, std::size_t inserte
     const std::size_t resume =
         layRows(start(first), pos + inserted, scan, fresh, first, delta, pos + removed);
 
-    // The rows before `first`, then the fresh ones, then the old ones from `resume` on, moved.
+    // The blocks from the one holding the run before `first`'s (the fresh rows may continue it) are
+    // written anew: their runs up to `first`'s, then its rows before `first`, the fresh rows, and the old
+    // rows from `resume` on, moved.
+    const RunAt head = runOfRow(first);
+    const std::size_t firstBlock = head.index == 0 && head.block > 0 ? head.block - 1 : head.block;
     Rows next;
-    next.runs.swap(m_spare.runs);
-    next.clear();
-    const auto &runs = m_rows.runs;
-    const std::size_t head = runOfRow(first);
-    next.runs.assign(runs.begin(), runs.begin() + std::ptrdiff_t(head));
-    next.count = runs[head].row;
-    if (runs[head].row < first)
-        next.append(runs[head].start, runs[head].step, first - runs[head].row);
+    for (RunAt at{firstBlock, 0}; at.block < head.block || at.index < head.index; this->next(at))
+        next.runs.push_back(run(at));
+    const Run headRun = run(head);
+    next.count = headRun.row;
+    if (headRun.row < first)
+        next.append(headRun.start, headRun.step, first - headRun.row);
     for (std::size_t k = 0; k < fresh.runs.size(); ++k) {
         const std::size_t length =
             (k + 1 < fresh.runs.size() ? fresh.runs[k + 1].row : fresh.count) - fresh.runs[k].row;
         next.append(fresh.runs[k].start, fresh.runs[k].step, length);
     }
-    if (resume < m_rows.count) {
-        const std::size_t tail = runOfRow(resume);
-        const Run &run = runs[tail];
-        const std::size_t skipped = resume - run.row;
-        next.append(std::size_t(std::ptrdiff_t(run.start + skipped * run.step) + delta), run.step,
-                    runLength(tail) - skipped);
-        if (tail + 1 < runs.size())
-            next.append(std::size_t(std::ptrdiff_t(runs[tail + 1].start) + delta), runs[tail + 1].step,
-                        runLength(tail + 1));
+    const auto moved = [delta](std::size_t start) { return std::size_t(std::ptrdiff_t(start) + delta); };
+    std::size_t lastBlock = m_blocks.size() - 1;
+    std::size_t count = next.count;
+    std::ptrdiff_t rowShift = 0;
+    if (resume < m_count) {
+        RunAt at = runOfRow(resume);
+        const Run tail = run(at);
+        const std::size_t skipped = resume - tail.row;
+        next.append(moved(tail.start + skipped * tail.step), tail.step, runLength(at) - skipped);
+        if (this->next(at))
+            next.append(moved(run(at).start), run(at).step, runLength(at));
         // The runs after those were apart before and stay apart: they only move, by as many bytes as the
-        // edit added and as many rows as the runs before them gained.
-        if (tail + 2 < runs.size()) {
-            const auto rowShift = std::ptrdiff_t(next.count) - std::ptrdiff_t(runs[tail + 2].row);
-            next.runs.reserve(next.runs.size() + runs.size() - (tail + 2));
-            for (std::size_t k = tail + 2; k < runs.size(); ++k)
-                next.runs.push_back(Run{std::size_t(std::ptrdiff_t(runs[k].start) + delta),
-                                        std::size_t(std::ptrdiff_t(runs[k].row) + rowShift), runs[k].step});
-            next.count = std::size_t(std::ptrdiff_t(m_rows.count) + rowShift);
-        }
+        // edit added and as many rows as the runs before them gained. The rest of this block is written
+        // anew with them; the blocks after it only move.
+        lastBlock = at.block;
+        RunAt after = at;
+        rowShift = std::ptrdiff_t(next.count) - std::ptrdiff_t(this->next(after) ? run(after).row : m_count);
+        const auto takeRest = [&](std::size_t block, std::size_t from) {
+            for (std::size_t k = from; k < m_blocks[block].runs.size(); ++k) {
+                const Run r = run(RunAt{block, k});
+                next.runs.push_back(
+                    Run{moved(r.start), std::size_t(std::ptrdiff_t(r.row) + rowShift), r.step});
+            }
+        };
+        takeRest(lastBlock, at.index + 1);
+        // A block left small takes the one after it in, so that blocks do not crumble.
+        while (next.runs.size() < m_runsPerBlock / 4 && lastBlock + 1 < m_blocks.size())
+            takeRest(++lastBlock, 0);
+        count = std::size_t(std::ptrdiff_t(m_count) + rowShift);
     }
-    std::swap(m_rows, next);
-    m_spare.runs.swap(next.runs); // the old rows' storage serves the next update
-    measureLongest();
+    std::size_t oldRuns = 0;
+    for (std::size_t b = firstBlock; b <= lastBlock; ++b)
+        oldRuns += m_blocks[b].runs.size();
+    replaceBlocks(firstBlock, lastBlock, next.runs);
+    const std::size_t newBlocks = (next.runs.size() + m_runsPerBlock - 1) / m_runsPerBlock;
+    const std::size_t madeEnd = firstBlock + std::max<std::size_t>(newBlocks, 1);
+    for (std::size_t b = madeEnd; b < m_bases.size(); ++b) {
+        m_bases[b].start = moved(m_bases[b].start);
+        m_bases[b].row = std::size_t(std::ptrdiff_t(m_bases[b].row) + rowShift);
+    }
+    m_count = count;
+    m_runCount = m_runCount - oldRuns + next.runs.size();
+    for (std::size_t b = firstBlock; b < madeEnd; ++b)
+        measureLongest(b);
+    gatherLongest();
 }
 
-void RowLayout::measureLongest()
+// The longest row of a block without wrapping: every row but the last ends with a line break, so the rows
+// inside a run are `step` - 2 cells long; a run's last row is measured.
+void RowLayout::measureLongest(std::size_t block)
 {
     if (m_width != NoWrap)
         return;
-    // Without wrapping every row but the last ends with a line break, so the rows inside a run are
-    // `step` - 2 cells long; a run's last row is measured.
-    m_longest = 0;
-    const auto &runs = m_rows.runs;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const std::size_t length = runLength(k);
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < m_blocks[block].runs.size(); ++k) {
+        const RunAt at{block, k};
+        const Run r = run(at);
+        const std::size_t length = runLength(at);
         if (length > 1)
-            m_longest = std::max(m_longest, runs[k].step - 2);
-        const std::size_t last = runs[k].row + length - 1;
-        m_longest = std::max(m_longest, endBeforeBreak(last) - start(last));
+            longest = std::max(longest, r.step - 2);
+        const std::size_t last = r.start + (length - 1) * r.step;
+        const std::size_t end = nextStart(at);
+        const bool hardBreak = end - last >= 2 && m_text->at(end - 1) == '\n' && m_text->at(end - 2) == '\r';
+        longest = std::max(longest, end - last - (hardBreak ? 2 : 0));
     }
+    m_blocks[block].longest = longest;
+}
+
+void RowLayout::gatherLongest()
+{
+    if (m_width != NoWrap)
+        return;
+    m_longest = 0;
+    for (const Block &block : m_blocks)
+        m_longest = std::max(m_longest, block.longest);
 }

@@ -121,40 +121,48 @@ TEST(RowLayout, LinesAndCaretLimits)
     EXPECT_EQ(wrapped.endBeforeBreak(1), 5u);
 }
 
-// Any edit, laid out incrementally, gives the rows a fresh layout gives.
+// Any edit, laid out incrementally, gives the rows a fresh layout gives: in one block of runs, and in
+// blocks of a few runs, where edits land at block borders and remove rows across several blocks.
 TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
 {
     std::mt19937 rng(7);
     // Mostly digits, so long runs of equal rows form and edits land inside them.
     const std::string alphabet = "ab  \r\n1010101010101";
-    for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(3), std::size_t(8)}) {
-        std::string text;
-        RowLayout layout(text);
-        layout.setWidth(width);
-        for (int step = 0; step < 400; ++step) {
-            const std::size_t pos = text.empty() ? 0 : rng() % (text.size() + 1);
-            const std::size_t removed = std::min<std::size_t>(rng() % 4, text.size() - pos);
-            std::string inserted;
-            for (std::size_t k = rng() % 5; k > 0; --k)
-                inserted += alphabet[rng() % alphabet.size()];
-            text.replace(pos, removed, inserted);
-            layout.update(pos, removed, inserted.size());
-            if (step % 50 == 49)
-                layout.layout(); // anew, in the storage of the layout before
+    for (std::size_t perBlock : {std::size_t(1024), std::size_t(2), std::size_t(3), std::size_t(5)})
+        for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(3), std::size_t(8)}) {
+            std::string text;
+            RowLayout layout(text);
+            layout.setWidth(width);
+            layout.setRunsPerBlock(perBlock);
+            for (int step = 0; step < 400; ++step) {
+                const std::size_t pos = text.empty() ? 0 : rng() % (text.size() + 1);
+                const std::size_t most = step % 10 == 9 ? 40 : 4; // now and then across blocks
+                const std::size_t removed = std::min<std::size_t>(rng() % most, text.size() - pos);
+                std::string inserted;
+                for (std::size_t k = rng() % 5; k > 0; --k)
+                    inserted += alphabet[rng() % alphabet.size()];
+                text.replace(pos, removed, inserted);
+                layout.update(pos, removed, inserted.size());
+                if (step % 50 == 49)
+                    layout.layout(); // anew, in the storage of the layout before
 
-            RowLayout fresh(text);
-            fresh.setWidth(width);
-            ASSERT_EQ(starts(fresh), referenceStarts(text, width)) << "width " << width << " step " << step;
-            ASSERT_EQ(starts(layout), starts(fresh)) << "width " << width << " step " << step;
-            ASSERT_EQ(layout.longest(), fresh.longest());
-            for (std::size_t at = 0; at <= text.size(); ++at) {
-                const std::size_t r = layout.rowOf(at);
-                ASSERT_TRUE(layout.start(r) <= at &&
-                            (at < layout.endAfterBreak(r) || r + 1 == layout.count()))
-                    << "width " << width << " step " << step << " at " << at;
+                RowLayout fresh(text);
+                fresh.setWidth(width);
+                const auto where = [&] {
+                    return "blocks of " + std::to_string(perBlock) + ", width " + std::to_string(width) +
+                           ", step " + std::to_string(step);
+                };
+                ASSERT_EQ(starts(fresh), referenceStarts(text, width)) << where();
+                ASSERT_EQ(starts(layout), starts(fresh)) << where();
+                ASSERT_EQ(layout.longest(), fresh.longest()) << where();
+                for (std::size_t at = 0; at <= text.size(); ++at) {
+                    const std::size_t r = layout.rowOf(at);
+                    ASSERT_TRUE(layout.start(r) <= at &&
+                                (at < layout.endAfterBreak(r) || r + 1 == layout.count()))
+                        << where() << " at " << at;
+                }
             }
         }
-    }
 }
 
 } // namespace
@@ -239,6 +247,29 @@ TEST(RowLayout, TheLongestRowIsFoundAnywhere)
     EXPECT_EQ(layout.longest(), 14u);
 }
 
+// An edit that writes many blocks of runs anew finds the longest row in the last of them too.
+TEST(RowLayout, TheLongestRowIsFoundInEveryBlockAnEditWrites)
+{
+    const auto lines = [](int count, const char *odd, const char *even) {
+        std::string text;
+        for (int k = 0; k < count; ++k)
+            text += std::string(k % 2 ? odd : even) + "\r\n";
+        return text;
+    };
+    std::string text = lines(200, "a", "bb");
+    RowLayout layout(text);
+    layout.setWidth(RowLayout::NoWrap);
+    layout.setRunsPerBlock(2);
+    const std::string inserted = lines(40, "c", "dd") + std::string(20, 'e') + "\r\n";
+    const std::size_t at = 100 * 7; // the start of line 200
+    text.insert(at, inserted);
+    layout.update(at, 0, inserted.size());
+    EXPECT_EQ(layout.longest(), 20u);
+    text.erase(at, inserted.size());
+    layout.update(at, inserted.size(), 0);
+    EXPECT_EQ(layout.longest(), 2u);
+}
+
 // Lines of one length, laid out one row at a time, are one record, as a wrapped line of digits is.
 TEST(RowLayout, EquallySpacedRowsAreOneRecord)
 {
@@ -316,6 +347,7 @@ TEST(RowLayout, EditsInsideLongRunsOfPiecesMatchTheRules)
         pieces.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(text)));
         RowLayout layout(pieces);
         layout.setWidth(width);
+        layout.setRunsPerBlock(4);
         ASSERT_EQ(starts(layout), referenceStarts(text, width));
         for (int step = 0; step < 60; ++step) {
             const std::size_t pos = rng() % (text.size() + 1);
