@@ -22,14 +22,16 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #ifndef ZERONE_WEB_ADDRESS
 #define ZERONE_WEB_ADDRESS "https://example.org/"
 #endif
 
 namespace {
+
+#include "close.xpm"
 
 constexpr int Border = 8;
 
@@ -117,10 +119,6 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     Q_INIT_RESOURCE(mainwindow);
     setObjectName(QString::fromLatin1(ComponentName::window));
     setWindowTitle(QStringLiteral("Zerone 0.1"));
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 256})
-        icon.addFile(QStringLiteral(":/zerone/icon-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
     setFont(uiFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -139,7 +137,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     createInputGroup();
     createOutputGroup();
     m_closeButton = own(button(this, QStringLiteral("&Close"), 456, 277, true), ComponentName::closeButton);
-    m_closeButton->setIcon(QIcon(QStringLiteral(":/zerone/close.xpm")));
+    m_closeButton->setIcon(QIcon(QPixmap(close_xpm))); // drawn from the array: no image reader
     m_languageList = own(dropDown(this, 104, 277, 153, true), ComponentName::languageList);
     m_flatStyle = own(new FlatStyle(this), ComponentName::flatStyle);
     m_saveDialog = own(new SaveDialog(this), ComponentName::saveDialog);
@@ -160,6 +158,27 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     showInputCount();
     nameForScreenReaders();
     m_kindList->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The window's icon is read from its images once the window's content is on the screen: the first
+    // image read makes Qt look through its image format plugins, which costs the first paint several
+    // milliseconds, and the icon shows nowhere inside the window.
+    if (event->type() == QEvent::Paint && !m_iconAsked) {
+        m_iconAsked = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QIcon icon;
+                for (int size : {16, 32, 48, 64, 256})
+                    icon.addFile(QStringLiteral(":/zerone/icon-%1.png").arg(size), QSize(size, size));
+                setWindowIcon(icon);
+            },
+            Qt::QueuedConnection);
+    }
+    return handled;
 }
 
 void MainWindow::createInputGroup()
@@ -241,10 +260,8 @@ void MainWindow::setTabOrderAndHandlers()
 // the counters are tied to the labels beside them (tieLabel) and named by what they show.
 void MainWindow::nameForScreenReaders()
 {
-    m_inputArea->setAccessibleName(
-        m_inputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
-    m_outputArea->setAccessibleName(
-        m_outputGroup->title().remove(QRegularExpression(QStringLiteral("&(?!&)"))).trimmed());
+    m_inputArea->setAccessibleName(withoutAccessKeys(m_inputGroup->title()).trimmed());
+    m_outputArea->setAccessibleName(withoutAccessKeys(m_outputGroup->title()).trimmed());
 }
 
 void MainWindow::languageApplied()
@@ -259,7 +276,8 @@ void MainWindow::fillLanguageList()
     {
         const QSignalBlocker quiet(m_languageList); // filling the chooser applies nothing
         for (const QString &path : std::as_const(m_languageListing->files)) {
-            QString name = path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\:]"))) + 1);
+            QString name = path.mid(
+                std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), path.lastIndexOf(u':')}) + 1);
             if (name == QLatin1String("Custom.ini"))
                 continue;
             const qsizetype ini = name.indexOf(QLatin1String(".ini"));

@@ -100,6 +100,7 @@ public slots:
     void applyChosenLanguage();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -112,6 +113,7 @@ private:
     template <typename T> T *own(T *component, const char *name);
 
     QString m_currentLanguage;
+    bool m_iconAsked = false;
     QLabel *m_languageLabel = nullptr, *m_webLabel = nullptr, *m_inputCountLabel = nullptr,
            *m_inputCount = nullptr, *m_kindLabel = nullptr, *m_outputCountLabel = nullptr,
            *m_outputCount = nullptr;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <span>
 
 namespace {
@@ -47,19 +48,30 @@ const SetData &dataOf(CodePage::Set set)
 }
 
 // The selected set, with the reverse of its table for every BMP character: the byte plus one, 0 when the
-// set lacks the character. Pasting megabytes looks up every character, so this is one index, no search.
-struct Current
+// set lacks the character. Pasting megabytes looks up every character, so this is one index, no search; the
+// table is made when first needed (start-up needs none), once, whichever thread asks.
+class Current
 {
+public:
     const SetData *data = nullptr;
-    std::array<std::uint16_t, 0x10000> reverse{};
 
-    explicit Current(const SetData &d) : data(&d)
+    explicit Current(const SetData &d) : data(&d) {}
+    const std::array<std::uint16_t, 0x10000> &reverse() const
     {
-        for (unsigned b = 0; b < 0x80; ++b)
-            reverse[b] = std::uint16_t(b + 1);
-        for (unsigned b = 0x80; b < 0x100; ++b)
-            reverse[d.high[b - 0x80]] = std::uint16_t(b + 1);
+        std::call_once(m_made, [this] {
+            m_reverse = std::make_unique<std::array<std::uint16_t, 0x10000>>();
+            auto &table = *m_reverse;
+            for (unsigned b = 0; b < 0x80; ++b)
+                table[b] = std::uint16_t(b + 1);
+            for (unsigned b = 0x80; b < 0x100; ++b)
+                table[data->high[b - 0x80]] = std::uint16_t(b + 1);
+        });
+        return *m_reverse;
     }
+
+private:
+    mutable std::once_flag m_made;
+    mutable std::unique_ptr<std::array<std::uint16_t, 0x10000>> m_reverse;
 };
 
 std::unique_ptr<Current> &current()
@@ -166,12 +178,12 @@ char16_t toChar(std::uint8_t b)
 
 bool contains(char32_t c)
 {
-    return c < 0x10000 && current()->reverse[c] != 0;
+    return c < 0x10000 && current()->reverse()[c] != 0;
 }
 
 std::uint8_t toByte(char32_t c)
 {
-    return contains(c) ? std::uint8_t(current()->reverse[c] - 1) : std::uint8_t('?');
+    return contains(c) ? std::uint8_t(current()->reverse()[c] - 1) : std::uint8_t('?');
 }
 
 bool isWordByte(std::uint8_t b)
@@ -182,7 +194,7 @@ bool isWordByte(std::uint8_t b)
 void appendBytes(char32_t c, std::string &out)
 {
     if (contains(c)) {
-        out += char(current()->reverse[c] - 1);
+        out += char(current()->reverse()[c] - 1);
         return;
     }
     const auto equivalents = current()->data->equivalents;

@@ -25,12 +25,19 @@ void FolderListing::list()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QRegularExpression matcher = namePattern(pattern);
+    // The usual pattern, "*" and an ending ("*.ini"), is matched as the ending: making a regular expression
+    // costs start-up more than the listing itself.
+    const QStringView ending = QStringView(pattern).mid(1);
+    const bool byEnding = pattern.startsWith(QLatin1Char('*')) && !ending.contains(QLatin1Char('*')) &&
+                          !ending.contains(QLatin1Char('?')) && pattern != QLatin1String("*.*");
+    const QRegularExpression matcher = byEnding ? QRegularExpression() : namePattern(pattern);
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if (!it.fileInfo().isDir() && matcher.match(name).hasMatch())
+        const bool matches =
+            byEnding ? name.endsWith(ending, Qt::CaseInsensitive) : matcher.match(name).hasMatch();
+        if (matches && !it.fileInfo().isDir())
             files << folder + name;
     }
 }

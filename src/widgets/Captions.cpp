@@ -22,6 +22,19 @@ QString labelCaptionHtml(const QString &caption)
     return html;
 }
 
+QString withoutAccessKeys(const QString &caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            shown += caption[i];
+        else if (i + 1 < caption.size() && caption[i + 1] == u'&')
+            shown += caption[++i];
+    }
+    return shown;
+}
+
 void setLabelCaption(QLabel *label, const QString &caption)
 {
     const bool hasAccessMark = caption.contains(QLatin1Char('&'));

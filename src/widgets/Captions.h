@@ -18,6 +18,9 @@ constexpr qsizetype MaxCaptionLength = 4096;
 QString labelCaptionHtml(const QString &caption);
 // Sets a label's caption by that rule, as plain text when it holds no "&".
 void setLabelCaption(QLabel *label, const QString &caption);
+// A button's or group box's caption as it shows, for a screen reader: "&&" as "&", the "&" before an
+// access key dropped.
+QString withoutAccessKeys(const QString &caption);
 // What a label shows, as plain text without surrounding spaces: its caption for a screen reader.
 QString labelShownText(const QLabel *label);
 // Shows `count` on a counter label whose place is `home`, beside its `caption` label. Where the number fits

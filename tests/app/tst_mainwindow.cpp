@@ -250,6 +250,21 @@ private slots:
         QVERIFY2(painted.count <= 1, qPrintable(QString::number(painted.count)));
     }
 
+    // The window's icon is read after the window's content is first painted (reading images loads Qt's
+    // image readers, which start-up need not wait for); the Close button's picture is there from the start.
+    void iconsAfterTheFirstPaint()
+    {
+        MainWindow unshown;
+        QVERIFY(unshown.windowIcon().isNull());
+        QVERIFY(!unshown.closeButton()->icon().isNull());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(!w->windowIcon().isNull());
+        QList<int> sizes;
+        for (const QSize &size : w->windowIcon().availableSizes())
+            sizes << size.width();
+        QCOMPARE(sizes, (QList<int>{16, 32, 48, 64, 256}));
+    }
+
     // The whole window, its frame included, opens inside the work area of its screen, at every scale.
     void windowInsideTheWorkArea()
     {
