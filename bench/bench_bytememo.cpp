@@ -5,7 +5,8 @@
 // Then every action a user takes, each timed with its repaint, at positions spread over the text: the median
 // and the worst of each, in one line of digits that Convert made (not stored) and in lines of 80 digits (made
 // as they are read, so that 800 million need no memory of the benchmark's own), from 800 thousand to 800
-// million digits. The last lines name the worst action at 80 and 800 million digits and how it grew.
+// million digits (about 0.6 GB of memory then, the rows' records and the digits' 100 MB of text). The last
+// lines name the worst action at 80 and 800 million digits and how it grew. With "actions", only those.
 
 #include "ByteMemo.h"
 #include "CodePage.h"
