@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev libfontconfig-dev
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format
   xvfb xauth xdotool xclip x11-utils imagemagick

@@ -130,31 +130,28 @@ bool RowLayout::next(RunAt &at) const
     return false;
 }
 
+// The last run whose first row (or start) is at or before `value`: the block by the blocks' first runs,
+// then the run within it.
+template <std::size_t RowLayout::Base::*InBase, std::size_t RowLayout::Run::*InRun>
+RowLayout::RunAt RowLayout::lastRunFrom(std::size_t value) const
+{
+    const auto blockAfter = std::upper_bound(m_bases.begin(), m_bases.end(), value,
+                                             [](std::size_t v, const Base &b) { return v < b.*InBase; });
+    const auto block = std::size_t(blockAfter - m_bases.begin()) - 1;
+    const auto &runs = m_blocks[block].runs;
+    const auto runAfter = std::upper_bound(runs.begin(), runs.end(), value - m_bases[block].*InBase,
+                                           [](std::size_t v, const Run &run) { return v < run.*InRun; });
+    return RunAt{block, std::size_t(runAfter - runs.begin()) - 1};
+}
+
 RowLayout::RunAt RowLayout::runOfRow(std::size_t row) const
 {
-    const auto block = std::size_t(std::upper_bound(m_bases.begin(), m_bases.end(), row,
-                                                    [](std::size_t r, const Base &b) { return r < b.row; }) -
-                                   m_bases.begin()) -
-                       1;
-    const auto &runs = m_blocks[block].runs;
-    const std::size_t relative = row - m_bases[block].row;
-    const auto it = std::upper_bound(runs.begin(), runs.end(), relative,
-                                     [](std::size_t r, const Run &run) { return r < run.row; });
-    return RunAt{block, std::size_t(it - runs.begin()) - 1};
+    return lastRunFrom<&Base::row, &Run::row>(row);
 }
 
 RowLayout::RunAt RowLayout::runOfPos(std::size_t pos) const
 {
-    const auto block =
-        std::size_t(std::upper_bound(m_bases.begin(), m_bases.end(), pos,
-                                     [](std::size_t p, const Base &b) { return p < b.start; }) -
-                    m_bases.begin()) -
-        1;
-    const auto &runs = m_blocks[block].runs;
-    const std::size_t relative = pos - m_bases[block].start;
-    const auto it = std::upper_bound(runs.begin(), runs.end(), relative,
-                                     [](std::size_t p, const Run &run) { return p < run.start; });
-    return RunAt{block, std::size_t(it - runs.begin()) - 1};
+    return lastRunFrom<&Base::start, &Run::start>(pos);
 }
 
 std::size_t RowLayout::runLength(RunAt at) const

@@ -118,6 +118,7 @@ private:
     };
     Run run(RunAt at) const;
     bool next(RunAt &at) const;
+    template <std::size_t Base::*InBase, std::size_t Run::*InRun> RunAt lastRunFrom(std::size_t value) const;
     RunAt runOfRow(std::size_t row) const;
     // The last run that starts at or before `pos`.
     RunAt runOfPos(std::size_t pos) const;

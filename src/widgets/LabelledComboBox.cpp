@@ -269,11 +269,8 @@ void tieLabel(QLabel *label, QWidget *control)
         new ListAnnouncer(list);
     label->setProperty(LabelFor, QVariant::fromValue(QPointer<QWidget>(control)));
     control->setProperty(LabelledBy, QVariant::fromValue(QPointer<QWidget>(label)));
-    // An interface made before the tie (a label sends an event when its text is set while a screen reader
-    // listens) is not ours: let the factory make it again. With no screen reader none was made, and asking
-    // would make one (and load Qt's accessibility plugins) for nobody.
-    if (!QAccessible::isActive())
-        return;
+    // An interface made before the tie (a label sends an event when its text is set) is not ours: let the
+    // factory make it again.
     for (QWidget *widget : {static_cast<QWidget *>(label), control}) {
         QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
         if (made && !dynamic_cast<ListAccessible *>(made) && !dynamic_cast<LabelAccessible *>(made))
