@@ -350,7 +350,11 @@ private slots:
             *w, dir, "Names.ini",
             "[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
             "frmMain.Label1.Caption=Zeichen: \r\nfrmMain.Label2.Caption=Zeichen && mehr:\r\n"
-            "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n"));
+            "frmMain.JvHotLink1.Caption=Unsere Seite\r\nfrmMain.cbInput.items[1]=Bin\xe4r\r\n"
+            "frmMain.GroupBox1.Caption=&&&Eingabe && Text: \r\nfrmMain.GroupBox2.Caption=A&usgabe&\r\n"));
+        // A text area is named by its group box's caption as the box shows it.
+        QCOMPARE(accessible(w->inputArea())->text(QAccessible::Name), QStringLiteral("&Eingabe & Text:"));
+        QCOMPARE(accessible(w->outputArea())->text(QAccessible::Name), QStringLiteral("Ausgabe"));
         QCOMPARE(related(w->kindList(), QAccessible::Label), QStringList{"Art:"});
         QCOMPARE(related(w->languageList(), QAccessible::Label), QStringList{"Sprache:"});
         QCOMPARE(related(w->inputCount(), QAccessible::Label), QStringList{"Zeichen:"});
