@@ -98,7 +98,7 @@ std::size_t RowLayout::storage() const
     return records;
 }
 
-void RowLayout::replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs)
+std::size_t RowLayout::replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs)
 {
     Blocks made{{}, {}, m_runsPerBlock};
     made.add(runs.data(), runs.size());
@@ -108,6 +108,7 @@ void RowLayout::replaceBlocks(std::size_t first, std::size_t last, const std::ve
     m_blocks.insert(m_blocks.begin() + at, std::make_move_iterator(made.blocks.begin()),
                     std::make_move_iterator(made.blocks.end()));
     m_bases.insert(m_bases.begin() + at, made.bases.begin(), made.bases.end());
+    return made.blocks.size();
 }
 
 RowLayout::Run RowLayout::run(RunAt at) const
@@ -173,9 +174,12 @@ std::size_t RowLayout::start(std::size_t row) const
 
 bool RowLayout::endsWithBreak(std::size_t row) const
 {
-    const std::size_t s = start(row);
-    const std::size_t e = endAfterBreak(row);
-    return e - s >= 2 && m_text->at(e - 1) == '\n' && m_text->at(e - 2) == '\r';
+    return hasBreakAtEnd(start(row), endAfterBreak(row));
+}
+
+bool RowLayout::hasBreakAtEnd(std::size_t start, std::size_t end) const
+{
+    return end - start >= 2 && m_text->at(end - 1) == '\n' && m_text->at(end - 2) == '\r';
 }
 
 std::size_t RowLayout::lastCaretPos(std::size_t row) const
@@ -363,9 +367,7 @@ void RowLayout::update(std::size_t pos, std::size_t removed, std::size_t inserte
     std::size_t oldRuns = 0;
     for (std::size_t b = firstBlock; b <= lastBlock; ++b)
         oldRuns += m_blocks[b].runs.size();
-    replaceBlocks(firstBlock, lastBlock, next.runs);
-    const std::size_t newBlocks = (next.runs.size() + m_runsPerBlock - 1) / m_runsPerBlock;
-    const std::size_t madeEnd = firstBlock + std::max<std::size_t>(newBlocks, 1);
+    const std::size_t madeEnd = firstBlock + replaceBlocks(firstBlock, lastBlock, next.runs);
     for (std::size_t b = madeEnd; b < m_bases.size(); ++b) {
         m_bases[b].start = moved(m_bases[b].start);
         m_bases[b].row = std::size_t(std::ptrdiff_t(m_bases[b].row) + rowShift);
@@ -392,8 +394,7 @@ void RowLayout::measureLongest(std::size_t block)
             longest = std::max(longest, r.step - 2);
         const std::size_t last = r.start + (length - 1) * r.step;
         const std::size_t end = nextStart(at);
-        const bool hardBreak = end - last >= 2 && m_text->at(end - 1) == '\n' && m_text->at(end - 2) == '\r';
-        longest = std::max(longest, end - last - (hardBreak ? 2 : 0));
+        longest = std::max(longest, end - last - (hasBreakAtEnd(last, end) ? 2 : 0));
     }
     m_blocks[block].longest = longest;
 }

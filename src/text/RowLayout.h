@@ -131,8 +131,11 @@ private:
     std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;
     std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, Rows &rows,
                         std::size_t firstOld = 0, std::ptrdiff_t delta = 0, std::size_t oldEdge = 0) const;
-    // Puts `runs` (counted from the text's start) in place of blocks [first, last].
-    void replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs);
+    // Puts `runs` (counted from the text's start) in place of blocks [first, last]; returns how many blocks
+    // they took.
+    std::size_t replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs);
+    // Whether the row from `start` to `end` ends with CR LF.
+    bool hasBreakAtEnd(std::size_t start, std::size_t end) const;
     void measureLongest(std::size_t block);
     void gatherLongest();
 
