@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Whether a window keeps answering: sends it the window manager's ping (_NET_WM_PING) every 50 ms for
-# SECONDS and prints the longest time, in milliseconds, that a ping went without its answer. A program whose
-# window thread is busy answers nothing until it is free again.
+# SECONDS (or until it is sent SIGTERM) and prints the longest time, in milliseconds, that a ping went without
+# its answer. A program whose window thread is busy answers nothing until it is free again.
 # Usage: ping.py WINDOW_ID SECONDS
+import signal
 import sys
 import time
 
@@ -22,6 +23,14 @@ sent = {}  # stamp -> when it went
 longest = 0.0
 serial = 1
 end = time.monotonic() + seconds
+
+
+def stop_sending(*_):
+    global end
+    end = min(end, time.monotonic())
+
+
+signal.signal(signal.SIGTERM, stop_sending)
 while time.monotonic() < end or sent:
     now = time.monotonic()
     if now < end:
