@@ -83,11 +83,10 @@ QPushButton *button(QWidget *parent, const QString &text, int x, int y, bool top
 
 ByteMemo *memo(QWidget *parent, int x, int y, int width, int height, bool output)
 {
-    auto *m = new ByteMemo(parent);
+    auto *m = new ByteMemo(memoFont(output), parent);
     place(m, x, y, width, height);
     m->setWordWrap(output);
     m->setAcceptsReturn(!output);
-    m->setFont(memoFont(output));
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette p = m->palette();

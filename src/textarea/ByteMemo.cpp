@@ -57,9 +57,11 @@ std::string typedBytes(const QString &text)
 
 } // namespace
 
-ByteMemo::ByteMemo(QWidget *parent) : QAbstractScrollArea(parent)
+ByteMemo::ByteMemo(QWidget *parent) : ByteMemo(QFontDatabase::systemFont(QFontDatabase::FixedFont), parent) {}
+
+ByteMemo::ByteMemo(const QFont &font, QWidget *parent) : QAbstractScrollArea(parent)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(font);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);

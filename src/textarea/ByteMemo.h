@@ -32,6 +32,9 @@ class ByteMemo : public QAbstractScrollArea
     Q_OBJECT
 public:
     explicit ByteMemo(QWidget *parent = nullptr);
+    // With its font from the start: measuring a font loads it, and the system's fixed font, which the area
+    // has otherwise, would be loaded only to be replaced.
+    ByteMemo(const QFont &font, QWidget *parent);
     ~ByteMemo() override;
 
     const ByteString &text() const { return m_editor.text(); }

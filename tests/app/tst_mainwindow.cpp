@@ -94,6 +94,9 @@ private slots:
         QCOMPARE(w->currentLanguage(), QStringLiteral("English"));
         QVERIFY(w->convertButton()->font().bold());
         QVERIFY(w->outputArea()->font().bold());
+        QVERIFY(!w->inputArea()->font().bold());
+        QVERIFY(QFontInfo(w->inputArea()->font()).fixedPitch()); // the cells line up
+        QVERIFY(QFontInfo(w->outputArea()->font()).fixedPitch());
         QVERIFY(w->outputArea()->wordWrap());
         QVERIFY(!w->inputArea()->wordWrap());
         QCOMPARE(w->size(), QSize(548, 318));

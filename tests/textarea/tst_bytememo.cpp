@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -580,6 +581,19 @@ private slots:
         QCOMPARE(memo->lineCount(), std::size_t(lines.size()));
         for (qsizetype i = 0; i < lines.size(); ++i)
             QCOMPARE(show(memo->line(std::size_t(i))), show(lines[i].toStdString()));
+    }
+
+    void aFontGivenAtConstructionMeasuresTheCells()
+    {
+        QFont large = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        large.setPixelSize(40);
+        ByteMemo wide(large, nullptr);
+        QCOMPARE(wide.font().pixelSize(), 40);
+        wide.setWordWrap(true);
+        const int cell = QFontMetrics(large).horizontalAdvance(QLatin1Char('0'));
+        wide.viewport()->setFixedWidth(10 * cell + 4); // ten cells of the large font
+        wide.setText(ByteString(25, '1'));
+        QCOMPARE(wide.lineCount(), 3u);
     }
 
     void wrapLinesAreRowsAndFollowWidth()
