@@ -6,6 +6,7 @@
 #include "CompositorFocus.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
+#include "OwnGap.h"
 #include "ProgramFolder.h"
 #include "Utf8Bytes.h"
 #include "WaylandSelection.h"
@@ -57,8 +58,9 @@ ByteString largeText(std::size_t size)
     return text;
 }
 
-// The longest the window's event loop may stall while a transfer goes on. The address sanitizer slows Qt's
-// own event handling about threefold, so the sanitized build is allowed more.
+// The longest the window's event loop may stall while a transfer goes on, in its own time (a busy machine's
+// wait for a processor left out). The address sanitizer slows Qt's own event handling about threefold, so
+// the sanitized build is allowed more.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 MaxStallMs = 250;
 #else
@@ -605,7 +607,7 @@ private:
     Outside outside;
     QTimer tick;
     int ticks = 0;
-    QElapsedTimer sinceTick;
+    OwnGap sinceTick; // a busy machine's wait for a processor is left out
     qint64 longestStall = 0;
     bool onlyWhilePasting = false;
 };
