@@ -5,6 +5,10 @@
 // Its Paste button reads the clipboard's text into memory and shows how many characters came (the plain
 // text edits are left out of it: their layout of a big text is not the clipboard's cost); its Copy button
 // puts that text on the clipboard again.
+//
+// With --zerone-fonts it uses the fonts Zerone's window is designed with (a narrowed sans for the captions,
+// bold for Convert, a monospace for the text areas, bold for the output): the same controls, the same faces
+// to load, nothing else of Zerone's.
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstring>
 
 namespace {
 
@@ -32,13 +37,30 @@ QLabel *label(const QString &text, QWidget *parent, int x, int y)
     return l;
 }
 
+QFont zeroneFont(const QStringList &families, QFont::StyleHint hint, int pixelSize, bool bold)
+{
+    QFont f;
+    f.setFamilies(families);
+    f.setStyleHint(hint);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const bool zeroneFonts = argc > 1 && std::strcmp(argv[1], "--zerone-fonts") == 0;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Plain Qt window"));
+    if (zeroneFonts) {
+        QFont captions = zeroneFont({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")},
+                                    QFont::SansSerif, 11, false);
+        captions.setStretch(96);
+        window.setFont(captions);
+    }
     window.setFixedSize(532 + 2 * Border, 302 + 2 * Border);
 
     auto *input =
@@ -48,7 +70,8 @@ int main(int argc, char **argv)
     kind->addItems({QStringLiteral("Text"), QStringLiteral("Binary")});
     label(QStringLiteral("N. of char(s): "), input, 160, 22);
     auto *inputCount = label(QStringLiteral("0"), input, 224, 22);
-    placed(new QPlainTextEdit(QStringLiteral("(put your text/binary here)\n"), input), 16, 41, 235, 188);
+    auto *inputArea =
+        placed(new QPlainTextEdit(QStringLiteral("(put your text/binary here)\n"), input), 16, 41, 235, 188);
     auto *paste = placed(new QPushButton(QStringLiteral("Paste text ..."), input), 16, 236, 75, 25);
     placed(new QPushButton(QStringLiteral("Clear ..."), input), 96, 236, 75, 25);
     auto *convert = placed(new QPushButton(QStringLiteral("Convert"), input), 176, 236, 75, 25);
@@ -60,6 +83,14 @@ int main(int argc, char **argv)
     label(QStringLiteral("0"), output, 88, 22);
     auto *outputArea = placed(new QPlainTextEdit(output), 16, 40, 235, 191);
     outputArea->setReadOnly(true);
+    if (zeroneFonts) {
+        const QStringList monospace = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")};
+        inputArea->setFont(zeroneFont(monospace, QFont::Monospace, 12, false));
+        outputArea->setFont(zeroneFont(monospace, QFont::Monospace, 12, true));
+        QFont bold = convert->font();
+        bold.setBold(true);
+        convert->setFont(bold);
+    }
     auto *copy = placed(new QPushButton(QStringLiteral("Copy text ..."), output), 16, 238, 75, 25);
     placed(new QPushButton(QStringLiteral("Save ..."), output), 96, 238, 75, 25);
 

@@ -82,7 +82,16 @@ Times startUp(xcb_connection_t *c, const char *program)
     const pid_t child = fork();
     if (child == 0) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        execl(program, program, static_cast<char *>(nullptr));
+        // A program may be given with one argument after a space.
+        std::string path = program, argument;
+        if (const auto space = path.find(' '); space != std::string::npos) {
+            argument = path.substr(space + 1);
+            path.resize(space);
+        }
+        if (argument.empty())
+            execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        else
+            execl(path.c_str(), path.c_str(), argument.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     Times times;
@@ -123,8 +132,11 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM SAME_CONTROLS_PROGRAM EMPTY_WINDOW_PROGRAM\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr,
+                     "usage: %s RUNS PROGRAM SAME_CONTROLS_PROGRAM EMPTY_WINDOW_PROGRAM "
+                     "\"SAME_CONTROLS_PROGRAM ARGUMENT\" (the same controls in the program's fonts)\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
@@ -137,13 +149,14 @@ int main(int argc, char **argv)
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, XCB_CW_EVENT_MASK,
                                  &mask);
-    constexpr std::array<const char *, 3> names = {"Zerone", "a Qt window with the same controls",
-                                                   "an empty Qt window"};
-    std::array<std::vector<double>, 3> mapped, painted;
-    for (int p = 0; p < 3; ++p)
+    constexpr int Programs = 4;
+    constexpr std::array<const char *, Programs> names = {"Zerone", "a Qt window with the same controls",
+                                                          "an empty Qt window", "the same in Zerone's fonts"};
+    std::array<std::vector<double>, Programs> mapped, painted;
+    for (int p = 0; p < Programs; ++p)
         startUp(c, argv[2 + p]); // once each first, so that all start from a warm disk cache
     for (int i = 0; i < runs; ++i) {
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < Programs; ++p) {
             const Times t = startUp(c, argv[2 + p]);
             if (t.painted < 0) {
                 std::fprintf(stderr, "%s: %s\n", names[p],
@@ -156,10 +169,12 @@ int main(int argc, char **argv)
     }
     xcb_disconnect(c);
     std::printf("start-up, paired runs, medians of %d, until mapped / until painted:\n", runs);
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < Programs; ++p)
         std::printf("  %-36s %.3f s / %.3f s\n", names[p], median(mapped[p]), median(painted[p]));
-    const double ours = median(painted[0]), same = median(painted[1]), empty = median(painted[2]);
+    const double ours = median(painted[0]), same = median(painted[1]), empty = median(painted[2]),
+                 sameFonts = median(painted[3]);
     std::printf("start-up: the same controls %.2f× an empty Qt window\n", same / empty);
+    std::printf("start-up: %.2f× the same controls in Zerone's fonts\n", ours / sameFonts);
     std::printf("start-up: %.2f× a Qt window with the same controls\n", ours / same);
     return 0;
 }

@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 tests/common/with-xvfb.sh "$build/bench/bench_startup" "${2:-15}" "$build/zerone" "$build/bench/plain_window" \
-    "$build/bench/empty_window"
+    "$build/bench/empty_window" "$build/bench/plain_window --zerone-fonts"
