@@ -30,15 +30,12 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 step "start-up under Wine, $startup_runs paired runs"
 for program in zerone plain_window empty_window; do
-    printf '#!/bin/sh\nunset QT_QPA_PLATFORM\nexec /usr/lib/wine/wine64 %q\n' "$folder/$program.exe" \
+    printf '#!/bin/sh\nunset QT_QPA_PLATFORM\nexec /usr/lib/wine/wine64 %q "$@"\n' "$folder/$program.exe" \
         > "$work/$program"
     chmod +x "$work/$program"
 done
-printf '#!/bin/sh\nunset QT_QPA_PLATFORM\nexec /usr/lib/wine/wine64 %q --zerone-fonts\n' \
-    "$folder/plain_window.exe" > "$work/plain_window_fonts"
-chmod +x "$work/plain_window_fonts"
 build/release/bench/bench_startup "$startup_runs" "$work/zerone" "$work/plain_window" "$work/empty_window" \
-    "$work/plain_window_fonts" | sed 's/^start-up/start-up under Wine/'
+    "$work/plain_window --zerone-fonts" | sed 's/^start-up/start-up under Wine/'
 
 # Text without line breaks (Wine's bridge turns CR LF into LF for X programs), MB megabytes.
 python3 -c '
