@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -121,6 +122,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setFont(uiFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The fonts are loaded before the first caption is set: setting it connects Qt's screen reader bridge to
+    // the session bus, and the program's start makes that connection meanwhile.
+    for (const QFont &face : {font(), memoFont(false), memoFont(true)})
+        QFontMetrics(face).height();
 
     // Created in definition order, the order in which a language file is applied; each control's geometry
     // is relative to its parent.

@@ -5,6 +5,10 @@
 #include <fontconfig/fontconfig.h>
 #include <thread>
 #endif
+#ifdef ZERONE_SESSION_BUS
+#include <QDBusConnection>
+#include <thread>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -18,7 +22,16 @@ int main(int argc, char **argv)
 #ifdef ZERONE_FONTCONFIG
     fontConfiguration.join();
 #endif
+#ifdef ZERONE_SESSION_BUS
+    // Screen readers reach the window through the session bus. Qt connects to it when the window sets its
+    // first caption, and waits until it is connected; the connection is made here on a thread of its own
+    // while the window loads its fonts, and Qt's own request then finds it made.
+    std::thread sessionBus([] { QDBusConnection::sessionBus(); });
+#endif
     MainWindow frmMain;
     frmMain.show();
+#ifdef ZERONE_SESSION_BUS
+    sessionBus.join();
+#endif
     return app.exec();
 }

@@ -3,9 +3,89 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <algorithm>
+
+namespace {
+
+bool isFusion(const QStyle *style)
+{
+    return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
+// Fusion draws a group box's frame from an image, and the first image a program reads makes Qt load its
+// image format plugins: a few milliseconds of the window's first paint. This draws the same frame in code,
+// pixel for pixel within a level or two: a grey outline with bevelled corners, a faint inner shade and a
+// fainter fill.
+class GroupFrameStyle final : public QProxyStyle
+{
+public:
+    GroupFrameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_FrameGroupBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // Fusion's frame begins below the title, as the title's line is high.
+        constexpr int TitleGap = 3;
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        const int top = box && !box->isCheckable() && box->title().isEmpty()
+                            ? TitleGap
+                            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                       option->fontMetrics.height()) +
+                                  TitleGap;
+        const QRect frame = option->rect.adjusted(1, top + 1, 0, 0);
+        const int l = frame.left(), t = frame.top(), r = frame.right(), b = frame.bottom();
+        const auto dot = [painter](QPoint at, const QColor &colour) {
+            painter->fillRect(QRect(at, QSize(1, 1)), colour);
+        };
+
+        painter->fillRect(QRect(QPoint(l + 2, t + 2), QPoint(r - 2, b - 2)), QColor(0, 0, 0, 3));
+        const QColor outline(117, 117, 117, 50), shade(0, 0, 0, 7);
+        painter->fillRect(QRect(QPoint(l + 3, t), QPoint(r - 3, t)), outline);
+        painter->fillRect(QRect(QPoint(l + 3, b), QPoint(r - 3, b)), outline);
+        painter->fillRect(QRect(QPoint(l, t + 3), QPoint(l, b - 3)), outline);
+        painter->fillRect(QRect(QPoint(r, t + 3), QPoint(r, b - 3)), outline);
+        painter->fillRect(QRect(QPoint(l + 2, t + 1), QPoint(r - 2, t + 1)), shade);
+        painter->fillRect(QRect(QPoint(l + 2, b - 1), QPoint(r - 2, b - 1)), shade);
+        painter->fillRect(QRect(QPoint(l + 1, t + 2), QPoint(l + 1, b - 2)), shade);
+        painter->fillRect(QRect(QPoint(r - 1, t + 2), QPoint(r - 1, b - 2)), shade);
+        // Each corner: the outline bends in through the two pixels beside the corner's own, which is nearly
+        // clear.
+        for (const QPoint corner : {QPoint(l, t), QPoint(r, t), QPoint(l, b), QPoint(r, b)}) {
+            const int dx = corner.x() == l ? 1 : -1, dy = corner.y() == t ? 1 : -1;
+            dot(corner, QColor(40, 40, 40, 12));
+            for (const QPoint side : {QPoint(dx, 0), QPoint(0, dy)}) {
+                dot(corner + side, QColor(94, 94, 94, 54));
+                dot(corner + 2 * side, QColor(108, 108, 108, 52));
+            }
+            dot(corner + QPoint(dx, dy), QColor(90, 90, 90, 31));
+        }
+    }
+};
+
+// One for the program's life, owned by the application: widgets do not own the style they are given.
+QStyle *groupFrameStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new GroupFrameStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
 
 FlatStyle::FlatStyle(QObject *parent) : QObject(parent)
 {
@@ -16,6 +96,10 @@ FlatStyle::FlatStyle(QObject *parent) : QObject(parent)
     if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
+    if (isFusion(QApplication::style()))
+        if (auto *window = qobject_cast<QWidget *>(parent))
+            for (QGroupBox *box : window->findChildren<QGroupBox *>())
+                box->setStyle(groupFrameStyle());
 }
 
 namespace {

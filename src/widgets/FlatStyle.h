@@ -1,6 +1,7 @@
 #pragma once
 // The window's styling component: the flat Fusion look for buttons, edits, drop-down lists and group boxes,
-// unless the user or the desktop chose a style of their own, which is then kept.
+// unless the user or the desktop chose a style of their own, which is then kept. Made after the window's
+// controls, it gives the group boxes among them (of the window it is made for) a frame drawn in code.
 
 #include <QObject>
 

@@ -197,12 +197,21 @@ class ListAnnouncer : public QObject
 public:
     explicit ListAnnouncer(QComboBox *list) : QObject(list), m_list(list)
     {
-        list->view()->parentWidget()->installEventFilter(this);
+        // The list's popup is made when it first opens (asking for the list's view makes it, which costs
+        // start-up); it is watched from then on.
         list->installEventFilter(this);
         connect(list, &QComboBox::currentIndexChanged, this, &ListAnnouncer::itemChanged);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_list && event->type() == QEvent::ChildPolished) {
+            // The popup, a window holding the list's view, is polished before it is first shown.
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && static_cast<QWidget *>(child)->isWindow() &&
+                child->findChild<QAbstractItemView *>())
+                child->installEventFilter(this);
+            return false;
+        }
         if (!QAccessible::isActive())
             return false;
         if (watched == m_list) {

@@ -15,7 +15,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -266,6 +269,36 @@ private slots:
         for (const QSize &size : w->windowIcon().availableSizes())
             sizes << size.width();
         QCOMPARE(sizes, (QList<int>{16, 32, 48, 64, 256}));
+    }
+
+    // The group boxes' frames are drawn in code where the style is Fusion, which draws them from an image:
+    // they look as Fusion's own, within two levels in every pixel.
+    void groupFramesLookAsFusionDrawsThem()
+    {
+        if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            QSKIP("the window keeps another style");
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (QGroupBox *box : {w->inputGroup(), w->outputGroup()}) {
+            const QImage ours = box->grab().toImage();
+            QStyle *own = box->style();
+            box->setStyle(fusion.get());
+            const QImage theirs = box->grab().toImage();
+            box->setStyle(own);
+            QCOMPARE(ours.size(), theirs.size());
+            int worst = 0, differing = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x) {
+                    const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    worst = std::max(worst, d);
+                    differing += d > 0;
+                }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: %2 pixels differ, by up to %3 levels")
+                                                .arg(box->objectName())
+                                                .arg(differing)
+                                                .arg(worst)));
+        }
     }
 
     // The whole window, its frame included, opens inside the work area of its screen, at every scale.
