@@ -45,6 +45,8 @@ public:
                                        option->fontMetrics.height()) +
                                   TitleGap;
         const QRect frame = option->rect.adjusted(1, top + 1, 0, 0);
+        if (frame.width() < 8 || frame.height() < 8)
+            return; // no room for its corners
         const int l = frame.left(), t = frame.top(), r = frame.right(), b = frame.bottom();
         const auto dot = [painter](QPoint at, const QColor &colour) {
             painter->fillRect(QRect(at, QSize(1, 1)), colour);
