@@ -10,6 +10,8 @@
 // bold for Convert, a monospace for the text areas, bold for the output): the same controls, the same faces
 // to load, nothing else of Zerone's.
 
+#include "WindowFonts.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -37,16 +39,6 @@ QLabel *label(const QString &text, QWidget *parent, int x, int y)
     return l;
 }
 
-QFont zeroneFont(const QStringList &families, QFont::StyleHint hint, int pixelSize, bool bold)
-{
-    QFont f;
-    f.setFamilies(families);
-    f.setStyleHint(hint);
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -56,10 +48,7 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Plain Qt window"));
     if (zeroneFonts) {
-        QFont captions = zeroneFont({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")},
-                                    QFont::SansSerif, 11, false);
-        captions.setStretch(96);
-        window.setFont(captions);
+        window.setFont(uiFont());
     }
     window.setFixedSize(532 + 2 * Border, 302 + 2 * Border);
 
@@ -84,9 +73,8 @@ int main(int argc, char **argv)
     auto *outputArea = placed(new QPlainTextEdit(output), 16, 40, 235, 191);
     outputArea->setReadOnly(true);
     if (zeroneFonts) {
-        const QStringList monospace = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")};
-        inputArea->setFont(zeroneFont(monospace, QFont::Monospace, 12, false));
-        outputArea->setFont(zeroneFont(monospace, QFont::Monospace, 12, true));
+        inputArea->setFont(memoFont(false));
+        outputArea->setFont(memoFont(true));
         QFont bold = convert->font();
         bold.setBold(true);
         convert->setFont(bold);

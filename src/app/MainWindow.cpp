@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
+#include "WindowFonts.h"
 #include "ZeroneApplication.h"
 
 #include <QAbstractButton>
@@ -35,30 +36,6 @@ namespace {
 #include "close.xpm"
 
 constexpr int Border = 8;
-
-QFont uiFont()
-{
-    // A sans font close to the metrics the layout was drawn for, slightly narrowed so that every built-in
-    // and delivered caption fits its control (the tests measure this). Windows has Arial, whose metrics
-    // Liberation Sans copies.
-    QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    f.setStretch(96);
-    return f;
-}
-
-QFont memoFont(bool bold)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")});
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    f.setPixelSize(12);
-    f.setBold(bold);
-    return f;
-}
 
 void place(QWidget *w, int x, int y, int width, int height, bool topLevelChild = false)
 {

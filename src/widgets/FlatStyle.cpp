@@ -15,9 +15,9 @@
 
 namespace {
 
-bool isFusion(const QStyle *style)
+bool named(const QStyle *style, QLatin1String name)
 {
-    return style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    return style->name().compare(name, Qt::CaseInsensitive) == 0;
 }
 
 // Fusion draws a group box's frame from an image, and the first image a program reads makes Qt load its
@@ -95,10 +95,10 @@ FlatStyle::FlatStyle(QObject *parent) : QObject(parent)
     // to its bare "Windows" style only when nobody chose; then the flat look is Fusion.
     if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         return;
-    if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+    if (named(QApplication::style(), QLatin1String("windows")))
         if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
-    if (isFusion(QApplication::style()))
+    if (named(QApplication::style(), QLatin1String("fusion")))
         if (auto *window = qobject_cast<QWidget *>(parent))
             for (QGroupBox *box : window->findChildren<QGroupBox *>())
                 box->setStyle(groupFrameStyle());

@@ -11,7 +11,30 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+
+// Counts the paints of a widget; `atFirst`, when given, is called at the first, before the widget draws.
+class PaintCount final : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget, std::function<void()> atFirst = {}) : m_atFirst(std::move(atFirst))
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && ++count == 1 && m_atFirst)
+            m_atFirst();
+        return false;
+    }
+
+private:
+    std::function<void()> m_atFirst;
+};
 
 // Shows a new main window and makes it the active one; false when it never appears (check with QVERIFY, so
 // that the calling test stops).

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 namespace {
 
@@ -20,30 +19,6 @@ bool imagePluginsLoaded()
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
 }
-
-// Calls `check` at the first paint of a widget, before the widget draws itself.
-class FirstPaint final : public QObject
-{
-public:
-    FirstPaint(QWidget *widget, std::function<void()> check) : m_check(std::move(check))
-    {
-        widget->installEventFilter(this);
-    }
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
-            m_check();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_check;
-};
 
 } // namespace
 
@@ -63,9 +38,9 @@ private slots:
         MainWindow window;
         // The Close button is made after both group boxes, and painted after them.
         bool loadedBeforeClose = true;
-        FirstPaint closePainted(window.closeButton(), [&] { loadedBeforeClose = imagePluginsLoaded(); });
+        PaintCount closePainted(window.closeButton(), [&] { loadedBeforeClose = imagePluginsLoaded(); });
         window.show();
-        QTRY_VERIFY(closePainted.seen);
+        QTRY_VERIFY(closePainted.count > 0);
         QVERIFY2(!loadedBeforeClose, "an image was read before the window's content was painted");
         // The icon, read after the first paint, does load them: the check sees what it looks for.
         QTRY_VERIFY(!window.windowIcon().isNull());

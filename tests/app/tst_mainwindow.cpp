@@ -34,22 +34,6 @@ void pressEnter(QWidget *target)
     QTest::keyClick(target, Qt::Key_Return);
 }
 
-// Counts the paints of a widget.
-class PaintCount final : public QObject
-{
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // The processor time this process has used, in milliseconds.
 double processorMs()
 {
