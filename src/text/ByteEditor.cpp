@@ -3,6 +3,7 @@
 #include "CodePage.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -10,6 +11,20 @@ bool isWordByte(char b)
 {
     return CodePage::isWordByte(static_cast<unsigned char>(b));
 }
+
+bool isControl(char b)
+{
+    const auto c = static_cast<unsigned char>(b);
+    return c < 0x20 || c == 0x7F;
+}
+
+// The most combining marks that one character cluster takes in: a longer run of marks is cut into clusters
+// of this many, so that a step never reads far.
+constexpr std::size_t MaxClusterMarks = 64;
+
+// How far a line's base direction is looked for: back to the line's start, then on to its first strong
+// character.
+constexpr std::size_t DirectionWindow = 4096;
 
 } // namespace
 
@@ -75,18 +90,70 @@ void ByteEditor::select(std::size_t from, std::size_t to)
     moveCaret(to, true);
 }
 
+bool ByteEditor::continuesCluster(std::size_t pos) const
+{
+    return pos > 0 && pos < size() && (CodePage::traits(static_cast<unsigned char>(at(pos))) & CodePage::Extends) &&
+           !isControl(at(pos - 1));
+}
+
+std::size_t ByteEditor::clusterStart(std::size_t pos) const
+{
+    pos = std::min(pos, size());
+    for (std::size_t marks = 0; marks < MaxClusterMarks && continuesCluster(pos); ++marks)
+        --pos;
+    return pos;
+}
+
+std::size_t ByteEditor::clusterEnd(std::size_t pos) const
+{
+    pos = std::min(pos, size());
+    for (std::size_t marks = 0; marks < MaxClusterMarks && continuesCluster(pos); ++marks)
+        ++pos;
+    return pos;
+}
+
 std::size_t ByteEditor::stepLeft(std::size_t pos) const
 {
     if (pos == 0)
         return 0;
-    return pos >= 2 && isBreakAt(pos - 2) ? pos - 2 : pos - 1;
+    return pos >= 2 && isBreakAt(pos - 2) ? pos - 2 : clusterStart(pos - 1);
 }
 
 std::size_t ByteEditor::stepRight(std::size_t pos) const
 {
     if (pos >= size())
         return size();
-    return isBreakAt(pos) ? pos + 2 : pos + 1;
+    return isBreakAt(pos) ? pos + 2 : clusterEnd(pos + 1);
+}
+
+std::size_t ByteEditor::stepBack(std::size_t pos) const
+{
+    if (pos == 0)
+        return 0;
+    return pos >= 2 && isBreakAt(pos - 2) ? pos - 2 : pos - 1;
+}
+
+bool ByteEditor::isRightToLeftAt(std::size_t pos) const
+{
+    if (!CodePage::anyNeedsEngine())
+        return false;
+    pos = std::min(pos, size());
+    const std::size_t from = pos > DirectionWindow ? pos - DirectionWindow : 0;
+    const ByteString before = read(from, pos - from);
+    std::size_t lineStart = from;
+    if (const auto lf = before.rfind("\r\n"); lf != ByteString::npos)
+        lineStart = from + lf + 2;
+    const ByteString line = read(lineStart, DirectionWindow);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
+            break;
+        const std::uint8_t t = CodePage::traits(static_cast<unsigned char>(line[i]));
+        if (t & CodePage::RightToLeft)
+            return true;
+        if (t & CodePage::LeftToRight)
+            return false;
+    }
+    return false;
 }
 
 std::size_t ByteEditor::leftTarget(bool word, bool extend) const
@@ -166,7 +233,9 @@ std::size_t ByteEditor::verticalTarget(long long rowsDown)
     if (target == static_cast<long long>(row) && rowsDown > 0)
         return size();
     const auto t = static_cast<std::size_t>(target);
-    return std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.lastCaretPos(t));
+    const std::size_t pos =
+        std::min(m_rows.start(t) + static_cast<std::size_t>(m_goalColumn), m_rows.lastCaretPos(t));
+    return continuesCluster(pos) ? std::min(clusterEnd(pos), m_rows.lastCaretPos(t)) : pos;
 }
 
 void ByteEditor::apply(std::size_t pos, std::size_t count, std::string_view bytes)
@@ -219,7 +288,8 @@ ByteEditor::Change ByteEditor::backspace(bool word)
         return replaceSelection({}, false);
     if (m_caret == 0)
         return {};
-    const std::size_t from = word ? wordLeft(m_caret) : stepLeft(m_caret);
+    // One character, not its cluster: a mark typed wrongly goes without its letter, as in Qt's text fields.
+    const std::size_t from = word ? wordLeft(m_caret) : stepBack(m_caret);
     return replace(from, m_caret - from, {}, false);
 }
 

@@ -88,9 +88,21 @@ public:
     void select(std::size_t from, std::size_t to);
     void selectAll() { select(0, size()); }
 
-    // Where the moves lead from `pos`.
+    // Where the moves lead from `pos`: a character cluster (a letter and the combining marks after it) or a
+    // line break is one step.
     std::size_t stepLeft(std::size_t pos) const;
     std::size_t stepRight(std::size_t pos) const;
+    // Where Backspace deletes back to from `pos`: one character (a mark without its letter) or a line break.
+    std::size_t stepBack(std::size_t pos) const;
+    // Whether the byte at `pos` is a combining mark that belongs to the character before it.
+    bool continuesCluster(std::size_t pos) const;
+    // The start and the end of the cluster that `pos` lies inside (`pos` itself on a cluster boundary).
+    std::size_t clusterStart(std::size_t pos) const;
+    std::size_t clusterEnd(std::size_t pos) const;
+    // Whether the line that holds `pos` is written right to left: its first strong character (searched a few
+    // thousand bytes from the line's start) is a right-to-left letter. Left to right where the set has no
+    // such letters, and where none is found.
+    bool isRightToLeftAt(std::size_t pos) const;
     // A word is a run of letters, digits and "_"; a line break and each other character are stops of their
     // own; spaces after a word belong to it.
     std::size_t wordLeft(std::size_t pos) const { return wordLeft(pos, 0); }

@@ -23,20 +23,21 @@ struct SetData
     CodePage::Set set;
     const char16_t *high; // bytes 0x80-0xFF; 0x00-0x7F are ASCII in every set
     std::span<const Equivalent> equivalents;
-    const std::uint8_t *word; // one bit per byte
+    const std::uint8_t *word;   // one bit per byte
+    const std::uint8_t *traits; // CodePage::Trait bits, per byte
 };
 
 constexpr SetData Sets[] = {
-    {CodePage::Set::Windows874, High874, Equivalents874, Word874},
-    {CodePage::Set::Windows1250, High1250, Equivalents1250, Word1250},
-    {CodePage::Set::Windows1251, High1251, Equivalents1251, Word1251},
-    {CodePage::Set::Windows1252, High1252, Equivalents1252, Word1252},
-    {CodePage::Set::Windows1253, High1253, Equivalents1253, Word1253},
-    {CodePage::Set::Windows1254, High1254, Equivalents1254, Word1254},
-    {CodePage::Set::Windows1255, High1255, Equivalents1255, Word1255},
-    {CodePage::Set::Windows1256, High1256, Equivalents1256, Word1256},
-    {CodePage::Set::Windows1257, High1257, Equivalents1257, Word1257},
-    {CodePage::Set::Windows1258, High1258, Equivalents1258, Word1258},
+    {CodePage::Set::Windows874, High874, Equivalents874, Word874, Traits874},
+    {CodePage::Set::Windows1250, High1250, Equivalents1250, Word1250, Traits1250},
+    {CodePage::Set::Windows1251, High1251, Equivalents1251, Word1251, Traits1251},
+    {CodePage::Set::Windows1252, High1252, Equivalents1252, Word1252, Traits1252},
+    {CodePage::Set::Windows1253, High1253, Equivalents1253, Word1253, Traits1253},
+    {CodePage::Set::Windows1254, High1254, Equivalents1254, Word1254, Traits1254},
+    {CodePage::Set::Windows1255, High1255, Equivalents1255, Word1255, Traits1255},
+    {CodePage::Set::Windows1256, High1256, Equivalents1256, Word1256, Traits1256},
+    {CodePage::Set::Windows1257, High1257, Equivalents1257, Word1257, Traits1257},
+    {CodePage::Set::Windows1258, High1258, Equivalents1258, Word1258, Traits1258},
 };
 
 const SetData &dataOf(CodePage::Set set)
@@ -189,6 +190,17 @@ std::uint8_t toByte(char32_t c)
 bool isWordByte(std::uint8_t b)
 {
     return (current()->data->word[b / 8] >> (b % 8)) & 1;
+}
+
+std::uint8_t traits(std::uint8_t b)
+{
+    return current()->data->traits[b];
+}
+
+bool anyNeedsEngine()
+{
+    const std::uint8_t *t = current()->data->traits;
+    return std::any_of(t, t + 256, [](std::uint8_t bits) { return bits & NeedsEngine; });
 }
 
 void appendBytes(char32_t c, std::string &out)

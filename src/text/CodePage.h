@@ -52,6 +52,18 @@ std::uint8_t toByte(char32_t c);
 // True when byte `b` stands for a letter or a digit (of any script the set holds) or "_": a word character.
 bool isWordByte(std::uint8_t b);
 
+// What the text engine needs to know of a byte's character, as bits.
+enum Trait : std::uint8_t {
+    Extends = 1,      // a combining mark: one character cluster with the character before it
+    RightToLeft = 2,  // a strong right-to-left character (Hebrew, Arabic)
+    LeftToRight = 4,  // a strong left-to-right character (Latin, Thai, ...)
+    NeedsEngine = 8,  // must be ordered, joined or shaped: a right-to-left letter, a mark, a format character
+};
+std::uint8_t traits(std::uint8_t b);
+// Whether any byte of the set needs the text engine: false for the sets of Latin, Cyrillic and Greek
+// letters with no combining marks, whose text is always drawn a cell a byte.
+bool anyNeedsEngine();
+
 // Appends what character `c` becomes: its byte; else, when a short sequence of the set's characters is
 // canonically equivalent to it, that sequence (a base letter precomposed as far as the set holds it, then
 // combining marks: Vietnamese "ờ" becomes "ơ" and a combining grave under Windows-1258); else '?'.

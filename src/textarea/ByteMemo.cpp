@@ -3,6 +3,7 @@
 #include "ByteClipboard.h"
 #include "ByteMemoAccessible.h"
 #include "ByteText.h"
+#include "RowRenderer.h"
 #include "CodePage.h"
 #include "Dialogs.h"
 
@@ -19,30 +20,12 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr int Margin = 2;
-
-bool isControl(unsigned char b)
-{
-    return b < 0x20 || b == 0x7F;
-}
-
-QString controlLabel(unsigned char b)
-{
-    switch (b) {
-    case '\r':
-        return QStringLiteral("CR");
-    case '\n':
-        return QStringLiteral("LF");
-    case '\t':
-        return QStringLiteral("HT");
-    default:
-        return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-}
 
 // Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
 // other character goes through the set.
@@ -180,10 +163,14 @@ int ByteMemo::visibleRows() const
 
 void ByteMemo::updateMetrics()
 {
-    const QFontMetrics fm(font());
-    m_cellWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    m_lineHeight = std::max(1, fm.height());
-    m_ascent = fm.ascent();
+    m_renderer.setFont(font());
+    m_cellWidth = m_renderer.cellWidth();
+    m_lineHeight = m_renderer.lineHeight();
+}
+
+RowRenderer::View ByteMemo::rowView() const
+{
+    return RowRenderer::View{m_wrap, m_wrap ? 0 : std::size_t(horizontalScrollBar()->value()), columns(), Margin};
 }
 
 void ByteMemo::updateScrollBars()
@@ -213,8 +200,13 @@ void ByteMemo::ensureCaretVisible()
     else if (row >= v->value() + visibleRows())
         v->setValue(int(row - visibleRows() + 1));
     if (!m_wrap) {
-        const auto col = qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         QScrollBar *h = horizontalScrollBar();
+        // A shaped row puts the caret where its layout does (a right-to-left line ends at the right).
+        const auto col =
+            m_renderer.isShaped(rowView(), std::size_t(row))
+                ? h->value() + qint64(std::floor(double(m_renderer.caretX(rowView(), m_editor.caret()) - Margin) /
+                                                 m_cellWidth))
+                : qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
         if (col < h->value())
@@ -408,18 +400,16 @@ void ByteMemo::updateSelectionClipboard()
 QRect ByteMemo::cellRect(std::size_t pos) const
 {
     pos = std::min(pos, byteCount());
-    const std::size_t row = m_editor.rows().rowOf(pos);
-    const auto col = qint64(pos - m_editor.rows().start(row)) - (m_wrap ? 0 : horizontalScrollBar()->value());
-    const auto line = qint64(row) - verticalScrollBar()->value();
-    return QRect(int(Margin + col * m_cellWidth), int(line * m_lineHeight), m_cellWidth, m_lineHeight);
+    const auto line = qint64(m_editor.rows().rowOf(pos)) - verticalScrollBar()->value();
+    return m_renderer.characterRect(rowView(), pos, int(line * m_lineHeight));
 }
 
-// How a paint draws: the colours of the text and of the selection, and the small font of control codes.
-struct ByteMemo::Pens
+QRect ByteMemo::caretRect() const
 {
-    QColor text, selectedText, selectedBack;
-    QFont symbolFont;
-};
+    const std::size_t pos = caretPosition();
+    const auto line = qint64(m_editor.rows().rowOf(pos)) - verticalScrollBar()->value();
+    return QRect(m_renderer.caretX(rowView(), pos), int(line * m_lineHeight), 2, m_lineHeight);
+}
 
 void ByteMemo::paintEvent(QPaintEvent *event)
 {
@@ -427,13 +417,11 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     const QPalette &pal = palette();
     const QRect area = event->rect();
     const bool focused = hasFocus();
-    Pens pens;
+    RowRenderer::Pens pens;
     pens.selectedBack = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
     pens.selectedText = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
     pens.text = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
-    pens.symbolFont = font();
-    pens.symbolFont.setBold(false);
-    pens.symbolFont.setPixelSize(std::max(5, m_lineHeight / 2 - 1));
+    const RowRenderer::View view = rowView();
 
     const std::size_t firstRow = std::size_t(verticalScrollBar()->value());
     const int lastLine = std::min<int>(area.bottom() / m_lineHeight + 1, visibleRows() + 1);
@@ -441,7 +429,7 @@ void ByteMemo::paintEvent(QPaintEvent *event)
         const std::size_t row = firstRow + std::size_t(line);
         if (row >= m_editor.rows().count())
             break;
-        paintRow(painter, row, line * m_lineHeight, pens);
+        m_renderer.paintRow(painter, view, row, line * m_lineHeight, pens);
     }
 
     if (!m_preedit.isEmpty()) {
@@ -453,61 +441,20 @@ void ByteMemo::paintEvent(QPaintEvent *event)
         painter.setFont(underlined);
         painter.setPen(pens.text);
         for (qsizetype i = 0; i < m_preedit.size(); ++i)
-            painter.drawText(box.left() + int(i) * m_cellWidth, box.top() + m_ascent,
+            painter.drawText(box.left() + int(i) * m_cellWidth, box.top() + m_renderer.ascent(),
                              QString(m_preedit.at(i)));
         painter.setFont(font());
     } else if (focused && m_caretShown && !hasSelection()) {
         painter.fillRect(caretRect(), pens.text);
     }
     if (m_dropPosition != std::size_t(-1))
-        painter.fillRect(cellRect(m_dropPosition).adjusted(0, 0, 2 - m_cellWidth, 0), pens.text);
+    {
+        const auto line = qint64(m_editor.rows().rowOf(m_dropPosition)) - verticalScrollBar()->value();
+        painter.fillRect(QRect(m_renderer.caretX(view, m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
+                         pens.text);
+    }
     if (const QString note = m_pasteWait.note(); !note.isEmpty())
         paintPasteWait(painter, note);
-}
-
-// The visible cells of `row`, whose top is at `y`.
-void ByteMemo::paintRow(QPainter &painter, std::size_t row, int y, const Pens &pens)
-{
-    const std::size_t cols = std::size_t(columns()) + 2;
-    const std::size_t leftCol = m_wrap ? 0 : std::size_t(horizontalScrollBar()->value());
-    const auto [selFrom, selTo] = m_editor.selection();
-    const std::size_t start = m_editor.rows().start(row);
-    const std::size_t stop = m_editor.rows().endBeforeBreak(row);
-    const std::size_t from = std::min(stop, start + leftCol);
-    const std::size_t to = std::min(stop, from + cols);
-    // A selected line break shows as a selected cell after the row's text.
-    if (m_editor.rows().endsWithBreak(row) && stop >= selFrom && stop < selTo && stop >= from &&
-        stop - from < cols)
-        painter.fillRect(Margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight,
-                         pens.selectedBack);
-    for (std::size_t i = from; i < to; ++i) {
-        const int x = Margin + int(i - from) * m_cellWidth;
-        const bool selected = i >= selFrom && i < selTo;
-        const QRect cell(x, y, m_cellWidth, m_lineHeight);
-        if (selected)
-            painter.fillRect(cell, pens.selectedBack);
-        const auto b = static_cast<unsigned char>(m_editor.at(i));
-        painter.setPen(selected ? pens.selectedText : pens.text);
-        if (isControl(b))
-            paintControlCell(painter, cell, b, pens.symbolFont);
-        else if (b != ' ')
-            painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
-    }
-}
-
-// A control code is a small box with two stacked characters: CR, LF and HT for the common ones, the
-// hexadecimal code for the rest. No font is needed for it.
-void ByteMemo::paintControlCell(QPainter &painter, const QRect &cell, unsigned char b,
-                                const QFont &symbolFont)
-{
-    const QString label = controlLabel(b);
-    painter.setFont(symbolFont);
-    painter.drawRect(cell.adjusted(0, 0, -1, -1));
-    const int half = m_lineHeight / 2;
-    painter.drawText(QRect(cell.x(), cell.y() + 1, m_cellWidth, half - 1), Qt::AlignCenter, label.left(1));
-    painter.drawText(QRect(cell.x(), cell.y() + half, m_cellWidth, half - 1), Qt::AlignCenter,
-                     label.mid(1, 1));
-    painter.setFont(font());
 }
 
 void ByteMemo::restartBlink()
@@ -635,11 +582,12 @@ bool ByteMemo::moveByKey(QKeyEvent *event)
     };
     switch (event->key()) {
     case Qt::Key_Left:
-        moveCaret(m_editor.leftTarget(ctrl, shift), shift);
+    case Qt::Key_Right: {
+        // In a line written right to left, Left goes on in the text and Right back, as the letters run.
+        const bool forward = (event->key() == Qt::Key_Right) != m_editor.isRightToLeftAt(caret);
+        moveCaret(forward ? m_editor.rightTarget(ctrl, shift) : m_editor.leftTarget(ctrl, shift), shift);
         return true;
-    case Qt::Key_Right:
-        moveCaret(m_editor.rightTarget(ctrl, shift), shift);
-        return true;
+    }
     case Qt::Key_Up:
         vertical(-1);
         return true;
@@ -737,9 +685,7 @@ std::size_t ByteMemo::positionAt(const QPoint &point) const
     const qint64 line = std::max(0, point.y()) / m_lineHeight;
     const auto row = std::size_t(
         std::clamp<qint64>(verticalScrollBar()->value() + line, 0, qint64(m_editor.rows().count()) - 1));
-    const qint64 left = m_wrap ? 0 : horizontalScrollBar()->value();
-    const qint64 col = std::max<qint64>(0, left + (point.x() - Margin + m_cellWidth / 2) / m_cellWidth);
-    return std::min(m_editor.rows().start(row) + std::size_t(col), m_editor.rows().lastCaretPos(row));
+    return m_renderer.positionAt(rowView(), row, point.x());
 }
 
 void ByteMemo::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,7 @@
 #include "ByteEditor.h"
 #include "LineReplacement.h"
 #include "PasteWait.h"
+#include "RowRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -93,6 +94,8 @@ public:
     bool hasSelection() const { return m_editor.hasSelection(); }
     // The cell of byte `pos` in viewport coordinates, and the caret position nearest a viewport point.
     QRect cellRect(std::size_t pos) const;
+    // How many characters the rows' cached layouts hold (rows drawn by the text engine only).
+    std::size_t laidOutCharacters() const { return m_renderer.cachedCharacters(); }
     std::size_t positionAt(const QPoint &point) const;
     ByteString selectedText() const { return m_editor.selectedText(); }
 
@@ -155,9 +158,6 @@ private:
     // Puts pasted bytes at the caret, or at `at`.
     void insertPasted(ByteString &&bytes, std::size_t at);
     void paintPasteWait(QPainter &painter, const QString &note);
-    struct Pens;
-    void paintRow(QPainter &painter, std::size_t row, int y, const Pens &pens);
-    void paintControlCell(QPainter &painter, const QRect &cell, unsigned char b, const QFont &symbolFont);
     // Keys that move the caret, and keys that edit; false for other keys.
     bool moveByKey(QKeyEvent *event);
     bool editByKey(QKeyEvent *event);
@@ -173,7 +173,9 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
-    QRect caretRect() const { return cellRect(caretPosition()).adjusted(0, 0, 2 - m_cellWidth, 0); }
+    QRect caretRect() const;
+    // What the renderer needs of the view: wrapping, the first column shown, the columns, the margin.
+    RowRenderer::View rowView() const;
     // Tells screen readers that the bytes at `pos` changed from `removed` to `inserted`, with the event
     // class that the platform bridges expect for each kind of change (they cast by the event's type).
     // Nothing is sent while no assistive technology is active.
@@ -184,11 +186,11 @@ private:
     QMenu *createContextMenu();
 
     ByteEditor m_editor; // the bytes and every editing rule
+    RowRenderer m_renderer{m_editor};
     bool m_wrap = false;
     bool m_acceptsReturn = true;
     int m_cellWidth = 8;
     int m_lineHeight = 16;
-    int m_ascent = 12;
     bool m_caretShown = false;
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick;

@@ -1,0 +1,339 @@
+// What a text area draws for the scripts that need the text engine, against Qt's own layout of the same
+// characters in the same faces: Hebrew and Arabic right to left and joined, Thai and Vietnamese marks on
+// their letters, mixed lines, a control byte inside right-to-left text, a selection across a change of
+// direction; and where the caret goes and what a click hits.
+
+#include "ByteMemo.h"
+#include "ByteText.h"
+#include "CodePage.h"
+
+#include <QApplication>
+#include <QInputMethodQueryEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int Margin = 2;
+
+QFont areaFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("DejaVu Sans Mono")});
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    f.setPixelSize(12);
+    return f;
+}
+
+// The faces each script is drawn in: the area's, then Liberation Mono (Hebrew, and Vietnamese first, whose
+// precomposed letters DejaVu Sans Mono lacks) and Tlwg Typo (Thai with its marks on their consonants).
+QFont referenceFont(CodePage::Set set)
+{
+    QFont f = areaFont();
+    QStringList families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                            QStringLiteral("Tlwg Typo")};
+    if (set == CodePage::Set::Windows1258)
+        families.move(1, 0);
+    f.setFamilies(families);
+    return f;
+}
+
+struct Reference
+{
+    QTextLayout layout;
+    double x = 0; // the layout's left edge in the view
+    double y = 0;
+};
+
+// Qt's own layout of `text` as a line of its own: its direction from its first strong character, a
+// right-to-left line aligned to the right of `columns` cells.
+void layOut(Reference &ref, const QString &text, CodePage::Set set, int columns)
+{
+    const QFont font = referenceFont(set);
+    QString shown = text;
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(0x00A0);
+    ref.layout.setText(shown);
+    ref.layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    ref.layout.setTextOption(option);
+    ref.layout.beginLayout();
+    QTextLine line = ref.layout.createLine();
+    line.setLineWidth(1e9);
+    ref.layout.endLayout();
+    const QFontMetrics area(areaFont());
+    const int cell = area.horizontalAdvance(QLatin1Char('0'));
+    ref.x = text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin;
+    ref.y = area.ascent() - line.ascent();
+}
+
+QImage drawReference(const Reference &ref, QSize size, const QColor &back, const QColor &ink,
+                     const QList<QTextLayout::FormatRange> &selections = {})
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(back);
+    QPainter p(&image);
+    p.setPen(ink);
+    ref.layout.draw(&p, QPointF(ref.x, ref.y), selections);
+    return image;
+}
+
+// Pixels that differ by more than `tolerance` in any channel, outside `ignored`.
+int differing(const QImage &a, const QImage &b, int tolerance = 2, const QRect &ignored = {})
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row)
+        for (int col = 0; col < std::min(x.width(), y.width()); ++col) {
+            if (ignored.contains(col, row))
+                continue;
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// The first row of the area, as drawn.
+QImage firstRow(ByteMemo *memo, int lineHeight)
+{
+    return memo->viewport()->grab(QRect(0, 0, memo->viewport()->width(), lineHeight)).toImage();
+}
+
+int cellWidth()
+{
+    return QFontMetrics(areaFont()).horizontalAdvance(QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestRowRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        memo = new ByteMemo(areaFont(), nullptr);
+        memo->resize(300, 120);
+        memo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(memo));
+        memo->clearFocus(); // no caret in the pictures, unless a test gives the focus
+    }
+    void cleanup()
+    {
+        delete memo;
+        memo = nullptr;
+        CodePage::select(CodePage::Set::Windows1252);
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void rowsLookAsQtLaysThemOut_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        const auto row = [](const char *name, CodePage::Set set, const char *utf8, bool wrap) {
+            QTest::newRow(name) << int(set) << QString::fromUtf8(utf8) << wrap;
+        };
+        row("Hebrew right to left, brackets as typed", CodePage::Set::Windows1255, "שלום עולם (abc) 123", false);
+        row("Hebrew in the wrapping area", CodePage::Set::Windows1255, "שלום עולם (abc) 123", true);
+        row("Hebrew with points", CodePage::Set::Windows1255, "שָׁלוֹם", false);
+        row("Arabic joined", CodePage::Set::Windows1256, "مرحبا بالعالم", false);
+        row("Arabic with Latin", CodePage::Set::Windows1256, "مرحبا abc لا", true);
+        row("Latin first, then Arabic", CodePage::Set::Windows1256, "abc مرحبا 12", false);
+        row("Thai marks on their consonants", CodePage::Set::Windows874, "สวัสดีครับ ที่นี่", false);
+        row("Vietnamese tones composed", CodePage::Set::Windows1258, "thế giới", false);
+        row("Vietnamese in the wrapping area", CodePage::Set::Windows1258, "Tiếng Việt", true);
+    }
+    void rowsLookAsQtLaysThemOut()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        CodePage::select(CodePage::Set(set));
+        memo->setWordWrap(wrap);
+        const ByteString bytes = ByteText::toBytes(text);
+        memo->setText(bytes);
+        const QString stored = ByteText::toText(bytes);
+        QVERIFY(!stored.contains(QLatin1Char('?')));
+
+        const int columns = (memo->viewport()->width() - 2 * Margin) / cellWidth();
+        Reference ref;
+        layOut(ref, stored, CodePage::Set(set), columns);
+        const QPalette pal = memo->palette();
+        const int lineHeight = QFontMetrics(areaFont()).height();
+        const QImage drawn = firstRow(memo, lineHeight);
+        const QImage expected =
+            drawReference(ref, drawn.size(), pal.color(QPalette::Base), pal.color(QPalette::Text));
+        if (differing(drawn, expected) > 0) {
+            drawn.save(QStringLiteral("rowrenderer-drawn.png"));
+            expected.save(QStringLiteral("rowrenderer-expected.png"));
+        }
+        QCOMPARE(differing(drawn, expected), 0);
+    }
+
+    // A row never runs wider than its bytes' cells: a mark takes no room, a letter one cell, so the
+    // wrapping area's rows stay inside it.
+    void shapedRowsFitTheirCells_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("clusters");
+        QTest::newRow("Thai") << int(CodePage::Set::Windows874) << QString::fromUtf8("สวัสดีครับ") << 7;
+        QTest::newRow("Vietnamese") << int(CodePage::Set::Windows1258) << QString::fromUtf8("thế giới") << 8;
+        QTest::newRow("Hebrew") << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום עולם") << 9;
+        QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم") << 13;
+    }
+    void shapedRowsFitTheirCells()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, text);
+        QFETCH(int, clusters);
+        CodePage::select(CodePage::Set(set));
+        memo->setWordWrap(true);
+        memo->setText(ByteText::toBytes(text));
+        const int lineHeight = QFontMetrics(areaFont()).height();
+        const QImage drawn = firstRow(memo, lineHeight).convertToFormat(QImage::Format_ARGB32);
+        const QRgb back = memo->palette().color(QPalette::Base).rgb();
+        int left = drawn.width(), right = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != back) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= left);
+        QVERIFY2(right - left + 1 <= clusters * cellWidth() + 2,
+                 qPrintable(QStringLiteral("ink %1 px wide for %2 clusters of %3 px")
+                                .arg(right - left + 1)
+                                .arg(clusters)
+                                .arg(cellWidth())));
+    }
+
+    // A tab between two Hebrew words keeps its boxed symbol, in the place the layout gives it.
+    void controlByteInsideRightToLeftText()
+    {
+        CodePage::select(CodePage::Set::Windows1255);
+        const QString text = QString::fromUtf8("שלום\tעולם");
+        memo->setText(ByteText::toBytes(text));
+        const int columns = (memo->viewport()->width() - 2 * Margin) / cellWidth();
+        Reference ref;
+        layOut(ref, text, CodePage::Set::Windows1255, columns);
+        const QTextLine line = ref.layout.lineAt(0);
+        const double a = line.cursorToX(4), b = line.cursorToX(5);
+        const QRect cell(int(std::lround(ref.x + std::min(a, b))), 0, cellWidth(),
+                         QFontMetrics(areaFont()).height());
+        QCOMPARE(memo->cellRect(4).left(), cell.left());
+        const QPalette pal = memo->palette();
+        const QImage drawn = firstRow(memo, cell.height());
+        const QImage expected =
+            drawReference(ref, drawn.size(), pal.color(QPalette::Base), pal.color(QPalette::Text));
+        QCOMPARE(differing(drawn, expected, 2, cell), 0); // the letters on both sides, in their order
+        QVERIFY(differing(drawn, expected, 2, QRect()) > 0); // and the box in the tab's cell
+    }
+
+    void selectionAcrossAChangeOfDirection()
+    {
+        CodePage::select(CodePage::Set::Windows1255);
+        const QString text = QString::fromUtf8("abc שלום def");
+        memo->setText(ByteText::toBytes(text));
+        memo->setFocus();
+        memo->setCaretPosition(2);
+        memo->setCaretPosition(7, true); // "c", the space and three Hebrew letters
+        QVERIFY(memo->hasSelection());
+        const QPalette pal = memo->palette();
+        const QPalette::ColorGroup group = memo->hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QTextLayout::FormatRange range;
+        range.start = 2;
+        range.length = 5;
+        range.format.setBackground(pal.color(group, QPalette::Highlight));
+        range.format.setForeground(pal.color(group, QPalette::HighlightedText));
+        Reference ref;
+        layOut(ref, text, CodePage::Set::Windows1255, 40);
+        const QImage drawn = firstRow(memo, QFontMetrics(areaFont()).height());
+        const QImage expected =
+            drawReference(ref, drawn.size(), pal.color(QPalette::Base), pal.color(QPalette::Text), {range});
+        QCOMPARE(differing(drawn, expected), 0);
+    }
+
+    // The caret is drawn, and a click lands, where the layout puts each position.
+    void caretAndClicksFollowTheLayout_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Hebrew and digits") << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום 123 עולם");
+        QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم");
+        QTest::newRow("Thai") << int(CodePage::Set::Windows874) << QString::fromUtf8("สวัสดีครับ");
+    }
+    void caretAndClicksFollowTheLayout()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, text);
+        CodePage::select(CodePage::Set(set));
+        const ByteString bytes = ByteText::toBytes(text);
+        memo->setText(bytes);
+        const int columns = (memo->viewport()->width() - 2 * Margin) / cellWidth();
+        Reference ref;
+        layOut(ref, ByteText::toText(bytes), CodePage::Set(set), columns);
+        const QTextLine line = ref.layout.lineAt(0);
+        for (int pos = 0; pos <= int(bytes.size()); pos = ref.layout.nextCursorPosition(pos)) {
+            const int x = int(std::lround(ref.x + line.cursorToX(pos)));
+            memo->setCaretPosition(std::size_t(pos));
+            QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+            QApplication::sendEvent(memo, &query);
+            QCOMPARE(query.value(Qt::ImCursorRectangle).toRectF().left() - memo->viewport()->x(), double(x));
+            // Where a right-to-left and a left-to-right run meet, two positions share a place; a click
+            // there lands where Qt's layout says.
+            QCOMPARE(memo->positionAt(QPoint(x, 4)),
+                     std::size_t(line.xToCursor(x - ref.x, QTextLine::CursorBetweenCharacters)));
+            if (pos == int(bytes.size()))
+                break;
+        }
+    }
+
+    // In a right-to-left line Left goes on through the text, one cluster at a time.
+    void arrowKeysFollowTheLetters()
+    {
+        CodePage::select(CodePage::Set::Windows1255);
+        memo->setText(ByteText::toBytes(QString::fromUtf8("שָׁלוֹם")));
+        memo->setFocus();
+        memo->setCaretPosition(0);
+        QTest::keyClick(memo, Qt::Key_Left);
+        QCOMPARE(memo->caretPosition(), std::size_t(3)); // shin with its two points
+        QTest::keyClick(memo, Qt::Key_Right);
+        QCOMPARE(memo->caretPosition(), std::size_t(0));
+    }
+
+    // A line of any length lays out only a stretch around what is shown.
+    void aLongLineIsLaidOutAroundWhatIsShown()
+    {
+        CodePage::select(CodePage::Set::Windows1256);
+        ByteString line;
+        const ByteString word = ByteText::toBytes(QString::fromUtf8("مرحبا "));
+        while (line.size() < 1000000)
+            line += word;
+        memo->setText(line);
+        QImage drawn = firstRow(memo, QFontMetrics(areaFont()).height());
+        QVERIFY(drawn.width() > 0);
+        QVERIFY(memo->laidOutCharacters() <= RowRenderer::MaxStretch + 3 * RowRenderer::StretchStep);
+        QVERIFY(memo->laidOutCharacters() > 0);
+        memo->setCaretPosition(line.size() / 2); // scrolls there
+        drawn = firstRow(memo, QFontMetrics(areaFont()).height());
+        QVERIFY(memo->laidOutCharacters() <= 2 * (RowRenderer::MaxStretch + 3 * RowRenderer::StretchStep));
+    }
+
+private:
+    ByteMemo *memo = nullptr;
+};
+
+QTEST_MAIN(TestRowRenderer)
+#include "tst_rowrenderer.moc"
