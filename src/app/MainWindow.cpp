@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ByteMemo.h"
+#include "CaptionDirection.h"
 #include "Captions.h"
 #include "Conversion.h"
 #include "Dialogs.h"
@@ -9,6 +10,7 @@
 #include "FolderListing.h"
 #include "HotLink.h"
 #include "LabelledComboBox.h"
+#include "MirroredPlace.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
@@ -37,17 +39,19 @@ namespace {
 
 constexpr int Border = 8;
 
+// Each control at its place in its parent (the window's inside its border), mirrored in a window laid out
+// right to left.
 void place(QWidget *w, int x, int y, int width, int height, bool topLevelChild = false)
 {
     const int offset = topLevelChild ? Border : 0;
-    w->setGeometry(x + offset, y + offset, width, height);
+    placeAt(w, QRect(x + offset, y + offset, width, height));
 }
 
 QLabel *label(QWidget *parent, const QString &text, int x, int y, bool topLevelChild = false)
 {
     auto *l = new QLabel(text, parent);
-    l->move(x + (topLevelChild ? Border : 0), y + (topLevelChild ? Border : 0));
     l->adjustSize();
+    placeAt(l, QPoint(x + (topLevelChild ? Border : 0), y + (topLevelChild ? Border : 0)));
     return l;
 }
 
@@ -104,6 +108,10 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     for (const QFont &face : {font(), memoFont(false), memoFont(true)})
         QFontMetrics(face).height();
 
+    // The window follows its contents with the border; the user cannot resize it. Its size is set first, so
+    // that a window laid out right to left mirrors every place within it.
+    setFixedSize(532 + 2 * Border, 302 + 2 * Border);
+
     // Created in definition order, the order in which a language file is applied; each control's geometry
     // is relative to its parent.
     m_languageLabel =
@@ -112,8 +120,8 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     m_webLink->setUrl(QUrl(QStringLiteral(ZERONE_WEB_ADDRESS)));
     const QUrl address = m_webLink->url();
     m_webLink->setText(address.host() + (address.path() == QLatin1String("/") ? QString() : address.path()));
-    m_webLink->move(335 + Border, 280 + Border);
     m_webLink->adjustSize();
+    placeAt(m_webLink, QPoint(335 + Border, 280 + Border));
     m_webLabel = own(label(this, QStringLiteral("Web:"), 288, 280, true), ComponentName::webLabel);
     createInputGroup();
     createOutputGroup();
@@ -124,14 +132,13 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     m_saveDialog = own(new SaveDialog(this), ComponentName::saveDialog);
     m_languageListing = own(new FolderListing(this), ComponentName::languageListing);
     m_languageListing->pattern = QStringLiteral("*.ini");
+    drawCaptionsInTheirDirection(this);
     tieLabel(m_kindLabel, m_kindList);
     tieLabel(m_languageLabel, m_languageList);
     tieLabel(m_inputCountLabel, m_inputCount);
     tieLabel(m_outputCountLabel, m_outputCount);
     setTabOrderAndHandlers();
 
-    // The window follows its contents with the border; the user cannot resize it.
-    setFixedSize(532 + 2 * Border, 302 + 2 * Border);
     placeOnScreen(this, QPoint(192, 107));
 
     fillLanguageList();

@@ -270,6 +270,10 @@ void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t ro
         painter.fillRect(view.margin + int(stop - from) * m_cellWidth, y, m_cellWidth, m_lineHeight,
                          pens.selectedBack);
     const ByteString bytes = m_editor.read(from, to - from);
+    // Each cell is one character on its own: in a window laid out right to left, a bracket drawn alone
+    // would otherwise be mirrored.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::LeftToRight);
     for (std::size_t i = from; i < to; ++i) {
         const int x = view.margin + int(i - from) * m_cellWidth;
         const bool selected = i >= selFrom && i < selTo;
@@ -283,6 +287,7 @@ void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t ro
         else if (b != ' ')
             painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
     }
+    painter.setLayoutDirection(direction);
 }
 
 // A shaped stretch, its baseline on the cells' baseline; the selection as the layout's visual runs.

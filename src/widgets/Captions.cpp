@@ -1,5 +1,7 @@
 #include "Captions.h"
 
+#include "MirroredPlace.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextDocumentFragment>
@@ -65,11 +67,12 @@ void showCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t 
     counter->setTextFormat(Qt::PlainText);
     counter->setText(digits);
     const QWidget *box = counter->parentWidget();
-    const int right = box ? box->contentsRect().right() - 1 : home.x() + 1000;
+    const int right = box ? placedInnerRight(box) - 1 : home.x() + 1000;
     QString ink = caption->text();
     while (ink.endsWith(QLatin1Char(' ')))
         ink.chop(1);
-    const int left = std::min(home.x(), caption->x() + caption->fontMetrics().horizontalAdvance(ink) + 3);
+    const int left =
+        std::min(home.x(), placedLeft(caption) + caption->fontMetrics().horizontalAdvance(ink) + 3);
     // Narrower digits when even that room is too small.
     int stretch = font.stretch() > 0 ? font.stretch() : 100;
     while (QFontMetrics(font).horizontalAdvance(digits) + 2 > right - left && stretch > 40) {
@@ -79,5 +82,5 @@ void showCount(QLabel *counter, const QLabel *caption, QPoint home, std::size_t 
     counter->setFont(font);
     counter->adjustSize();
     const int x = home.x() + counter->width() <= right ? home.x() : std::max(left, right - counter->width());
-    counter->move(x, home.y());
+    placeAt(counter, QPoint(x, home.y()));
 }
