@@ -3,6 +3,7 @@
 
 #include "ByteEditor.h"
 #include "CaseName.h"
+#include "CodePage.h"
 #include "UnstoredBytes.h"
 
 #include <algorithm>
@@ -617,4 +618,80 @@ TEST(WordUnits, AreSearchedWithinTheirWindowOnly)
     const auto unit = e.wordUnitAt(500000, 500000 - 100, 500000 + 100);
     EXPECT_EQ(unit, std::make_pair(std::size_t(499900), std::size_t(500100)));
     EXPECT_LE(digits->bytesRead, std::size_t(1000));
+}
+
+namespace {
+
+// A letter and the combining marks after it are one character cluster: one step for the arrows and for
+// Delete, as in Qt's text fields; Backspace takes one mark at a time.
+struct ClusterCase
+{
+    const char *name;
+    CodePage::Set set;
+    std::string text;
+    std::size_t caret;
+    std::vector<std::string> actions;
+    std::string expected;
+    std::size_t expectedCaret;
+};
+
+void PrintTo(const ClusterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Clusters : public testing::TestWithParam<ClusterCase>
+{
+protected:
+    void TearDown() override { CodePage::select(CodePage::Set::Windows1252); }
+};
+
+} // namespace
+
+TEST_P(Clusters, AreOneStep)
+{
+    const ClusterCase &c = GetParam();
+    CodePage::select(c.set);
+    ByteEditor e;
+    e.setText(c.text);
+    e.moveCaret(c.caret, false);
+    for (const std::string &action : c.actions)
+        act(e, action);
+    EXPECT_EQ(e.text(), c.expected);
+    EXPECT_EQ(e.caret(), c.expectedCaret);
+}
+
+// Thai (Windows-874): ส CA, ว C7, ั D1 (a vowel above), ท B7, ี D5, ่ E8 (a tone above). Vietnamese
+// (Windows-1258): ê EA, combining acute EC.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ByteEditor, Clusters, testing::Values(
+    ClusterCase{"Right passes a consonant with its vowel", CodePage::Set::Windows874, "\xCA\xC7\xD1\xCA", 1, {"right"}, "\xCA\xC7\xD1\xCA", 3},
+    ClusterCase{"Left passes it back", CodePage::Set::Windows874, "\xCA\xC7\xD1\xCA", 3, {"left"}, "\xCA\xC7\xD1\xCA", 1},
+    ClusterCase{"A consonant with two marks is one step", CodePage::Set::Windows874, "\xB7\xD5\xE8", 0, {"right"}, "\xB7\xD5\xE8", 3},
+    ClusterCase{"Shift+Right selects the whole cluster", CodePage::Set::Windows874, "\xB7\xD5\xE8\xCA", 0, {"S-right", "del"}, "\xCA", 0},
+    ClusterCase{"Backspace takes the last mark only", CodePage::Set::Windows874, "\xB7\xD5\xE8", 3, {"bs"}, "\xB7\xD5", 2},
+    ClusterCase{"Backspace twice leaves the consonant", CodePage::Set::Windows874, "\xB7\xD5\xE8", 3, {"bs", "bs"}, "\xB7", 1},
+    ClusterCase{"Delete takes the consonant with its marks", CodePage::Set::Windows874, "\xB7\xD5\xE8\xCA", 0, {"del"}, "\xCA", 0},
+    ClusterCase{"A mark after a control byte is a character of its own", CodePage::Set::Windows874, "\t\xD1", 0, {"right", "right"}, "\t\xD1", 2},
+    ClusterCase{"A mark after a line break starts its own cluster", CodePage::Set::Windows874, "\r\n\xD5", 0, {"right", "right"}, "\r\n\xD5", 3},
+    ClusterCase{"Down lands after a cluster, not inside it", CodePage::Set::Windows874, "a\r\n\xCA\xD1\xCA", 1, {"down"}, "a\r\n\xCA\xD1\xCA", 5},
+    ClusterCase{"A Vietnamese letter and its tone are one step", CodePage::Set::Windows1258, "th\xEA\xEC", 2, {"right"}, "th\xEA\xEC", 4},
+    ClusterCase{"Ctrl+Right takes the marks as part of the word", CodePage::Set::Windows874, "\xCA\xC7\xD1 \xCA", 0, {"^right"}, "\xCA\xC7\xD1 \xCA", 4},
+    ClusterCase{"Where the set has no marks every byte is a step", CodePage::Set::Windows1252, "\xB7\xD5\xE8", 0, {"right"}, "\xB7\xD5\xE8", 1}
+));
+// clang-format on
+
+// A line's base direction is that of its first strong letter; digits and spaces have none.
+TEST(ByteEditor, ALineIsRightToLeftWhenItsFirstLetterIs)
+{
+    CodePage::select(CodePage::Set::Windows1255); // Hebrew: alef E0, bet E1
+    ByteEditor e;
+    e.setText("abc \xE0\xE1\r\n123 \xE0\xE1 abc\r\n12 34");
+    EXPECT_FALSE(e.isRightToLeftAt(0));
+    EXPECT_FALSE(e.isRightToLeftAt(5));
+    EXPECT_TRUE(e.isRightToLeftAt(8));
+    EXPECT_TRUE(e.isRightToLeftAt(14)); // the end of the Hebrew line's Latin word
+    EXPECT_FALSE(e.isRightToLeftAt(21)); // no letter at all
+    CodePage::select(CodePage::Set::Windows1252);
+    EXPECT_FALSE(e.isRightToLeftAt(8)); // the same bytes are Latin letters there
 }
