@@ -13,7 +13,7 @@ packages=(
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 orca
   xsel python3-tk gir1.2-gtk-3.0 parcellite mate-settings-daemon xfce4-clipman
   sway wtype wl-clipboard grim wayvnc util-linux
-  fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
+  fonts-dejavu-core fonts-liberation2 fonts-tlwg-typo
   desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
 )
 if [[ "${1:-}" == --windows ]]; then
