@@ -7,8 +7,11 @@
 // as they are read, so that 800 million need no memory of the benchmark's own), from 800 thousand to 800
 // million digits (about 0.6 GB of memory then, the rows' records and the digits' 100 MB of text). The last
 // lines name the worst action at 80 and 800 million digits and how it grew. With "actions", only those.
+//
+// Then the same actions in rows that the text engine lays out (Arabic and Thai), with "shaped" only those.
 
 #include "ByteMemo.h"
+#include "ByteText.h"
 #include "CodePage.h"
 #include "EncodedDigits.h"
 
@@ -172,6 +175,17 @@ private:
     std::size_t m_size;
 };
 
+// `pattern` repeated to `size` bytes.
+std::string repeated(const std::string &pattern, std::size_t size)
+{
+    std::string out;
+    out.reserve(size);
+    while (out.size() + pattern.size() <= size)
+        out += pattern;
+    out.append(pattern, 0, size - out.size());
+    return out;
+}
+
 struct Worst
 {
     double ms = 0;
@@ -330,13 +344,72 @@ bool actionsAtEverySize()
     return true;
 }
 
+// Rows that the text engine lays out: a screen of Arabic and of Thai text in lines of 80 at 80 and 800
+// million bytes, and one line of 80 million bytes; the same actions at the same positions. Latin text of the
+// same shape, drawn as cells, beside them.
+bool shapedActions()
+{
+    constexpr std::size_t Spots = 25;
+    struct Script
+    {
+        const char *name;
+        CodePage::Set set;
+        const char *words; // UTF-8, repeated to 80 characters a line
+    };
+    const Script scripts[] = {
+        {"Arabic", CodePage::Set::Windows1256, "مرحبا بالعالم لا "},
+        {"Thai", CodePage::Set::Windows874, "สวัสดีครับ ที่นี่ "},
+        // The same shape of text in Latin letters, drawn as cells: what the text engine adds.
+        {"Latin", CodePage::Set::Windows1252, "marhaba bialaalam la "},
+    };
+    for (const Script &script : scripts) {
+        CodePage::select(script.set);
+        const std::string words = ByteText::toBytes(QString::fromUtf8(script.words));
+        std::string line;
+        while (line.size() < 80)
+            line += words[line.size() % words.size()];
+        Worst at80m, at800m;
+        for (std::size_t bytes : {80'000'000ul, 800'000'000ul}) {
+            std::printf("%s, actions at %zu bytes (median and worst of %zu each, with the repaint):\n",
+                        script.name, bytes, Spots);
+            Worst worst;
+            {
+                ByteMemo memo;
+                if (!showAsOutputArea(memo))
+                    return false;
+                memo.setFocus();
+                std::string lines = repeated(line + "\r\n", bytes);
+                const double set = ms([&] { memo.setText(std::move(lines)); });
+                std::printf("  lines of 80: laid out in %.0f ms\n", set);
+                timeActions(memo, "lines of 80", Spots, worst);
+            }
+            if (bytes == 80'000'000ul) {
+                ByteMemo memo;
+                if (!showAsOutputArea(memo))
+                    return false;
+                memo.setFocus();
+                memo.setText(repeated(words, bytes));
+                timeActions(memo, "one line", Spots, worst);
+            }
+            std::printf("  worst action at %zu bytes: %.2f ms (%s)\n", bytes, worst.ms, worst.what.c_str());
+            (bytes == 80'000'000ul ? at80m : at800m) = worst;
+        }
+        std::printf("%s: worst action at 80M: %.2f ms, at 800M: %.2f ms; growth 80M -> 800M: %.1f×\n",
+                    script.name, at80m.ms, at800m.ms, at800m.ms / at80m.ms);
+    }
+    CodePage::select(CodePage::Set::Windows1252);
+    return true;
+}
+
 } // namespace
 
-// With "actions", only the actions at every size.
+// With "actions", only the actions at every size; with "shaped", only the rows the text engine lays out.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool onlyActions = argc > 1 && std::string(argv[1]) == "actions";
-    return (onlyActions || againstPlainTextEdit()) && actionsAtEverySize() ? 0 : 1;
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "shaped")
+        return shapedActions() ? 0 : 1;
+    return (only == "actions" || againstPlainTextEdit()) && actionsAtEverySize() && shapedActions() ? 0 : 1;
 }
