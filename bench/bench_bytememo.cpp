@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -183,6 +184,28 @@ std::string repeated(const std::string &pattern, std::size_t size)
     while (out.size() + pattern.size() <= size)
         out += pattern;
     out.append(pattern, 0, size - out.size());
+    return out;
+}
+
+// `size` bytes of the words of `vocabulary` (separated by spaces) in an order that does not repeat, as
+// prose has it: a wrapped line of exactly repeated words would break its rows in step forever.
+std::string prose(const std::string &vocabulary, std::size_t size)
+{
+    std::vector<std::string> words;
+    for (std::size_t from = 0; from < vocabulary.size();) {
+        const std::size_t space = std::min(vocabulary.find(' ', from), vocabulary.size());
+        if (space > from)
+            words.push_back(vocabulary.substr(from, space - from) + ' ');
+        from = space + 1;
+    }
+    std::string out;
+    out.reserve(size + 64);
+    std::uint32_t state = 12345;
+    while (out.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        out += words[(state >> 16) % words.size()];
+    }
+    out.resize(size);
     return out;
 }
 
@@ -357,18 +380,16 @@ bool shapedActions()
         const char *words; // UTF-8, repeated to 80 characters a line
     };
     const Script scripts[] = {
-        {"Arabic", CodePage::Set::Windows1256, "مرحبا بالعالم لا "},
-        {"Thai", CodePage::Set::Windows874, "สวัสดีครับ ที่นี่ "},
+        {"Arabic", CodePage::Set::Windows1256, "مرحبا بالعالم لا في من على كتاب المدينة "},
+        {"Thai", CodePage::Set::Windows874, "สวัสดีครับ ที่นี่ ภาษา ไทย น้ำ ใจ คน "},
         // The same shape of text in Latin letters, drawn as cells: what the text engine adds.
-        {"Latin", CodePage::Set::Windows1252, "marhaba bialaalam la "},
+        {"Latin", CodePage::Set::Windows1252, "marhaba bialaalam la fi min ala kitab almadina "},
     };
     for (const Script &script : scripts) {
         CodePage::select(script.set);
         const std::string words = ByteText::toBytes(QString::fromUtf8(script.words));
-        std::string line;
-        while (line.size() < 80)
-            line += words[line.size() % words.size()];
-        Worst at80m, at800m;
+        std::string line = prose(words, 80);
+        Worst at80m, at800m, longLine;
         for (std::size_t bytes : {80'000'000ul, 800'000'000ul}) {
             std::printf("%s, actions at %zu bytes (median and worst of %zu each, with the repaint):\n",
                         script.name, bytes, Spots);
@@ -383,19 +404,20 @@ bool shapedActions()
                 std::printf("  lines of 80: laid out in %.0f ms\n", set);
                 timeActions(memo, "lines of 80", Spots, worst);
             }
+            std::printf("  worst action at %zu bytes: %.2f ms (%s)\n", bytes, worst.ms, worst.what.c_str());
+            (bytes == 80'000'000ul ? at80m : at800m) = worst;
             if (bytes == 80'000'000ul) {
                 ByteMemo memo;
                 if (!showAsOutputArea(memo))
                     return false;
                 memo.setFocus();
-                memo.setText(repeated(words, bytes));
-                timeActions(memo, "one line", Spots, worst);
+                memo.setText(prose(words, bytes));
+                timeActions(memo, "one line of 80M", Spots, longLine);
             }
-            std::printf("  worst action at %zu bytes: %.2f ms (%s)\n", bytes, worst.ms, worst.what.c_str());
-            (bytes == 80'000'000ul ? at80m : at800m) = worst;
         }
-        std::printf("%s: worst action at 80M: %.2f ms, at 800M: %.2f ms; growth 80M -> 800M: %.1f×\n",
-                    script.name, at80m.ms, at800m.ms, at800m.ms / at80m.ms);
+        std::printf("%s: worst action in lines of 80 at 80M: %.2f ms, at 800M: %.2f ms (growth 80M -> 800M: "
+                    "%.1f×); in one line of 80M: %.2f ms\n",
+                    script.name, at80m.ms, at800m.ms, at800m.ms / at80m.ms, longLine.ms);
     }
     CodePage::select(CodePage::Set::Windows1252);
     return true;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -183,14 +184,15 @@ double RowRenderer::originOf(const View &view, const Shaped &s) const
     const double cell = m_cellWidth;
     const double scrolled = view.wrap ? 0 : double(view.leftColumn) * cell;
     const double offset = double(s.from - s.rowStart) * cell;
+    // Whole pixels, as the cells have: the glyphs are drawn alike wherever the row stands.
     if (!s.rightToLeft)
-        return view.margin + offset - scrolled;
+        return std::round(view.margin + offset - scrolled);
     // A right-to-left line ends at the right edge of the text: the area's width, or without wrapping the
     // longest row's, as a text editor aligns it.
     const std::size_t textColumns =
         view.wrap ? std::size_t(view.columns)
                   : std::max<std::size_t>(std::size_t(view.columns), m_editor.rows().longest() + 1);
-    return view.margin + double(textColumns) * cell - offset - s.width - scrolled;
+    return std::round(view.margin + double(textColumns) * cell - offset - s.width - scrolled);
 }
 
 int RowRenderer::cellX(const View &view, std::size_t row, std::size_t pos) const
@@ -313,7 +315,7 @@ void RowRenderer::paintShaped(QPainter &painter, const View &view, const Shaped 
         painter.fillRect(QRectF(end, y, m_cellWidth, m_lineHeight), pens.selectedBack);
     }
     painter.setPen(pens.text);
-    s.layout.draw(&painter, QPointF(origin, y + m_ascent - line.ascent()), selections);
+    s.layout.draw(&painter, QPointF(origin, std::round(y + m_ascent - line.ascent())), selections);
     for (const auto &[index, b] : s.controls) {
         const double a = line.cursorToX(index);
         const double after = line.cursorToX(index + 1);

@@ -69,8 +69,8 @@ void layOut(Reference &ref, const QString &text, CodePage::Set set, int columns)
     ref.layout.endLayout();
     const QFontMetrics area(areaFont());
     const int cell = area.horizontalAdvance(QLatin1Char('0'));
-    ref.x = text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin;
-    ref.y = area.ascent() - line.ascent();
+    ref.x = std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin);
+    ref.y = std::round(area.ascent() - line.ascent());
 }
 
 QImage drawReference(const Reference &ref, QSize size, const QColor &back, const QColor &ink,

@@ -1,0 +1,82 @@
+// Shows one line of text in a window of its own, titled "draw_row", as Qt's own text layout draws it: a
+// reference for what a text area shows. The line's direction comes from its first strong character, a
+// right-to-left line is aligned to the right of the area's columns, the baseline is where the area's font
+// puts it. Run on the same display as the program and taken from the screen as the program is, so that
+// both are drawn the same way (font settings, the window's surface).
+// Usage: draw_row WIDTH HEIGHT FAMILIES PIXELS STRETCH BACKGROUND TEXT
+//   FAMILIES: faces separated by commas, the area's first; STRETCH: percent; BACKGROUND: #rrggbb;
+//   TEXT: UTF-8.
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTextLayout>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+class RowWindow final : public QRasterWindow
+{
+public:
+    QTextLayout layout;
+    QPointF at;
+    QColor background;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), background);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, at);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: draw_row WIDTH HEIGHT FAMILIES PIXELS STRETCH BACKGROUND TEXT\n");
+        return 2;
+    }
+    const int width = QString::fromLocal8Bit(argv[1]).toInt();
+    const int height = QString::fromLocal8Bit(argv[2]).toInt();
+    const QStringList families = QString::fromUtf8(argv[3]).split(QLatin1Char(','));
+    QFont area;
+    area.setFamilies({families.front()});
+    area.setStyleHint(QFont::Monospace);
+    area.setFixedPitch(true);
+    area.setPixelSize(QString::fromLocal8Bit(argv[4]).toInt());
+    area.setStretch(QString::fromLocal8Bit(argv[5]).toInt());
+    QFont shaping = area;
+    shaping.setFamilies(families);
+    const QString text = QString::fromUtf8(argv[7]);
+
+    constexpr int Margin = 2;
+    const QFontMetrics metrics(area);
+    const int cell = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int columns = (width - 2 * Margin) / cell;
+    RowWindow window;
+    window.background = QColor(QString::fromLatin1(argv[6]));
+    window.layout.setText(text);
+    window.layout.setFont(shaping);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    window.layout.setTextOption(option);
+    window.layout.beginLayout();
+    QTextLine line = window.layout.createLine();
+    line.setLineWidth(1e9);
+    window.layout.endLayout();
+    // At whole pixels, as the text area puts its rows.
+    window.at = QPointF(std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin),
+                        std::round(metrics.ascent() - line.ascent()));
+    window.setTitle(QStringLiteral("draw_row"));
+    window.resize(width, height);
+    window.show();
+    return app.exec();
+}
