@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
     Case{"Typing after a redo never merges into it", "x", 1, 1, {"type:ab", "undo", "redo", "type:c", "undo"}, "xab", 3, 3},
     Case{"An inserted text is one step, never merged", "x", 1, 1, {"insert:ab", "type:c", "undo"}, "xab", 3, 3},
     Case{"Undo of a deleted selection brings the selection back", "abcd", 3, 1, {"bs", "undo"}, "abcd", 3, 1},
-    Case{"A new edit forgets what could be redone", "x", 1, 1, {"type:a", "undo", "insert:b", "redo"}, "xb", 2, 2}),
+    Case{"A new edit forgets what could be redone", "x", 1, 1, {"type:a", "undo", "insert:b", "redo"}, "xb", 2, 2},
+    Case{"Up after a redo goes from the redone caret's column", "abcdef\r\nab", 10, 10, {"type:cd", "undo", "up", "redo", "up"}, "abcdef\r\nabcd", 4, 4}),
     CaseName());
 // clang-format on
 
@@ -269,7 +270,7 @@ TEST(ByteEditor, AReaderOnAnotherThreadReadsOnWhileTheTextIsEdited)
     std::string read(100000, '\0');
     pieces->read(0, read.size(), read.data());
     EXPECT_EQ(std::count(read.begin(), read.end(), '0'), 1000);
-    EXPECT_TRUE(editor.text() == read.substr(50000));
+    EXPECT_EQ(editor.text(), read.substr(50000));
 
     ByteEditor handed;
     handed.setText(std::string(100000, '1'));
@@ -497,7 +498,7 @@ TEST_P(LongLine, EditsMatchTheStoredCase)
         if (c.staysUnstored) {
             EXPECT_TRUE(unstored.isUnstored()) << "width " << width;
         }
-        EXPECT_TRUE(unstored.text() == stored.text()) << "width " << width;
+        EXPECT_EQ(unstored.text(), stored.text()) << "width " << width;
     }
 }
 
@@ -618,3 +619,41 @@ TEST(WordUnits, AreSearchedWithinTheirWindowOnly)
     EXPECT_EQ(unit, std::make_pair(std::size_t(499900), std::size_t(500100)));
     EXPECT_LE(digits->bytesRead, std::size_t(1000));
 }
+
+namespace {
+
+struct WindowCase
+{
+    const char *name;
+    std::string text;
+    std::size_t pos, from, to;
+    std::pair<std::size_t, std::size_t> expected;
+};
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnitsInAWindow : public testing::TestWithParam<WindowCase>
+{
+};
+
+} // namespace
+
+// A unit ends at its window's edge even where the edge falls between the CR and the LF of a line break.
+TEST_P(UnitsInAWindow, EndAtTheWindowsEdges)
+{
+    const WindowCase &c = GetParam();
+    ByteEditor e;
+    e.setText(c.text);
+    EXPECT_EQ(e.wordUnitAt(c.pos, c.from, c.to), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteEditor, UnitsInAWindow,
+    testing::Values(WindowCase{"a window ending between CR and LF", "ab\r\ncd", 2, 0, 3, {2, 3}},
+                    WindowCase{"a window starting between CR and LF", "ab\r\ncd", 3, 3, 6, {3, 4}},
+                    WindowCase{"a word cut at both edges", "abcdef", 3, 2, 4, {2, 4}},
+                    WindowCase{"a window ending in the spaces after a word", "ab   cd", 0, 0, 3, {0, 3}}),
+    CaseName());
