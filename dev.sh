@@ -9,20 +9,19 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-build() {
+# A workflow of CMakePresets.json (configure, build and, where it has one, test), after the dependencies.
+workflow() {
     bash scripts/install-deps.sh
-    cmake --preset "$1" > /dev/null
-    cmake --build --preset "$1"
+    cmake --workflow --preset "$1"
 }
 
 case "${1:-}" in
 run)
-    build release
+    workflow release
     exec build/release/zerone
     ;;
 test)
-    build debug
-    ctest --preset debug
+    workflow debug
     ;;
 package)
     bash scripts/install-deps.sh
@@ -32,12 +31,10 @@ windows)
     bash scripts/install-deps.sh --windows
     ZERONE_QT_WINDOWS=$(bash scripts/build-qt-windows.sh)
     export ZERONE_QT_WINDOWS
-    cmake --preset windows > /dev/null
-    cmake --build --preset windows
-    ctest --preset windows # packs the zip and the installer, then tries them
+    cmake --workflow --preset windows # its tests pack the zip and the installer, then try them
     ;;
 bench)
-    build release
+    workflow release
     for script in bench/*.sh; do
         [[ $script == bench/wayland.sh ]] && continue # run by bench/e2e.sh, beside the X11 run
         [[ $script == bench/windows.sh ]] && continue # needs the Windows build (./dev.sh windows)

@@ -1,7 +1,9 @@
 #pragma once
 // Bytes that may exist only as a rule until someone needs them stored: the digits of a Convert are eight
 // per byte of the text they come from, and are drawn, counted, copied and served from that text; only an
-// edit makes them real. A source never changes once made, so any thread may read it. Standard C++ only.
+// edit makes them real. A source that holds its bytes (StoredBytes, the digits) never changes once made, so
+// any thread may read it; ViewedBytes and StringBytes read bytes that someone else keeps, and change when
+// those do. Standard C++ only.
 
 #include <cstddef>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-void SharedText::set(ByteString bytes) const
+void SharedText::holdAsWhole(ByteString bytes) const
 {
     m_whole = std::make_shared<ByteString>(std::move(bytes));
     m_readers = std::make_shared<std::atomic<long>>(0);
@@ -29,7 +29,7 @@ const ByteString &SharedText::whole() const
                 bytes.append(chunk, count);
             }
         }
-        set(std::move(bytes));
+        holdAsWhole(std::move(bytes));
     }
     return *m_whole;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 class SharedText
 {
@@ -43,7 +44,7 @@ public:
     bool isShared() const { return m_readers->load(std::memory_order_acquire) > 0; }
 
     // The content becomes `bytes`, one string that nobody reads yet.
-    void set(ByteString bytes) const;
+    void set(ByteString bytes) { holdAsWhole(std::move(bytes)); }
     // The content becomes what `source` gives, read where it is needed.
     void setSource(std::shared_ptr<const ByteSource> source);
     // Empties the content and hands it over with its storage: nothing unless it was one string that no
@@ -54,6 +55,10 @@ public:
 
 private:
     static constexpr std::size_t LargeRemoval = 1 << 20;
+
+    // Makes `bytes` the one string that holds the content, with no reader yet: set() with new bytes, and
+    // whole() with the content's own, gathered (which changes nothing anyone sees, hence const).
+    void holdAsWhole(ByteString bytes) const;
 
     mutable PieceText m_pieces;
     // The string that the content was set to or gathered into; while `m_isWhole` says so, it is the content.

@@ -263,7 +263,7 @@ private slots:
         QVERIFY(w->outputArea()->isUnstored());
         const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
         QCOMPARE(saved.size(), qsizetype(text.size() * 8));
-        QVERIFY(saved == bytes(w->outputArea()->text()));
+        QCOMPARE(saved, bytes(w->outputArea()->text()));
     }
 
     void nodesThatAreNotFilesAreWrittenNeverReplaced_data()

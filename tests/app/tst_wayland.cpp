@@ -4,9 +4,9 @@
 #include "ByteMemo.h"
 #include "CodePage.h"
 #include "CompositorFocus.h"
+#include "ElapsedLessQueueWait.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
-#include "OwnGap.h"
 #include "ProgramFolder.h"
 #include "Utf8Bytes.h"
 #include "WaylandSelection.h"
@@ -607,7 +607,7 @@ private:
     Outside outside;
     QTimer tick;
     int ticks = 0;
-    OwnGap sinceTick; // a busy machine's wait for a processor is left out
+    ElapsedLessQueueWait sinceTick; // a busy machine's wait for a processor is left out
     qint64 longestStall = 0;
     bool onlyWhilePasting = false;
 };

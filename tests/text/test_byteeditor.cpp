@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Editing, testing::Values(
     Case{"Typing after a redo never merges into it", "x", 1, 1, {"type:ab", "undo", "redo", "type:c", "undo"}, "xab", 3, 3},
     Case{"An inserted text is one step, never merged", "x", 1, 1, {"insert:ab", "type:c", "undo"}, "xab", 3, 3},
     Case{"Undo of a deleted selection brings the selection back", "abcd", 3, 1, {"bs", "undo"}, "abcd", 3, 1},
-    Case{"A new edit forgets what could be redone", "x", 1, 1, {"type:a", "undo", "insert:b", "redo"}, "xb", 2, 2}),
+    Case{"A new edit forgets what could be redone", "x", 1, 1, {"type:a", "undo", "insert:b", "redo"}, "xb", 2, 2},
+    Case{"Up after a redo goes from the redone caret's column", "abcdef\r\nab", 10, 10, {"type:cd", "undo", "up", "redo", "up"}, "abcdef\r\nabcd", 4, 4}),
     CaseName());
 // clang-format on
 
@@ -270,7 +271,7 @@ TEST(ByteEditor, AReaderOnAnotherThreadReadsOnWhileTheTextIsEdited)
     std::string read(100000, '\0');
     pieces->read(0, read.size(), read.data());
     EXPECT_EQ(std::count(read.begin(), read.end(), '0'), 1000);
-    EXPECT_TRUE(editor.text() == read.substr(50000));
+    EXPECT_EQ(editor.text(), read.substr(50000));
 
     ByteEditor handed;
     handed.setText(std::string(100000, '1'));
@@ -498,7 +499,7 @@ TEST_P(LongLine, EditsMatchTheStoredCase)
         if (c.staysUnstored) {
             EXPECT_TRUE(unstored.isUnstored()) << "width " << width;
         }
-        EXPECT_TRUE(unstored.text() == stored.text()) << "width " << width;
+        EXPECT_EQ(unstored.text(), stored.text()) << "width " << width;
     }
 }
 
@@ -678,7 +679,7 @@ INSTANTIATE_TEST_SUITE_P(ByteEditor, Clusters, testing::Values(
     ClusterCase{"A Vietnamese letter and its tone are one step", CodePage::Set::Windows1258, "th\xEA\xEC", 2, {"right"}, "th\xEA\xEC", 4},
     ClusterCase{"Ctrl+Right takes the marks as part of the word", CodePage::Set::Windows874, "\xCA\xC7\xD1 \xCA", 0, {"^right"}, "\xCA\xC7\xD1 \xCA", 4},
     ClusterCase{"Where the set has no marks every byte is a step", CodePage::Set::Windows1252, "\xB7\xD5\xE8", 0, {"right"}, "\xB7\xD5\xE8", 1}
-));
+), CaseName());
 // clang-format on
 
 // A line's base direction is that of its first strong letter; digits and spaces have none.
@@ -695,3 +696,41 @@ TEST(ByteEditor, ALineIsRightToLeftWhenItsFirstLetterIs)
     CodePage::select(CodePage::Set::Windows1252);
     EXPECT_FALSE(e.isRightToLeftAt(8)); // the same bytes are Latin letters there
 }
+
+namespace {
+
+struct WindowCase
+{
+    const char *name;
+    std::string text;
+    std::size_t pos, from, to;
+    std::pair<std::size_t, std::size_t> expected;
+};
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnitsInAWindow : public testing::TestWithParam<WindowCase>
+{
+};
+
+} // namespace
+
+// A unit ends at its window's edge even where the edge falls between the CR and the LF of a line break.
+TEST_P(UnitsInAWindow, EndAtTheWindowsEdges)
+{
+    const WindowCase &c = GetParam();
+    ByteEditor e;
+    e.setText(c.text);
+    EXPECT_EQ(e.wordUnitAt(c.pos, c.from, c.to), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteEditor, UnitsInAWindow,
+    testing::Values(WindowCase{"a window ending between CR and LF", "ab\r\ncd", 2, 0, 3, {2, 3}},
+                    WindowCase{"a window starting between CR and LF", "ab\r\ncd", 3, 3, 6, {3, 4}},
+                    WindowCase{"a word cut at both edges", "abcdef", 3, 2, 4, {2, 4}},
+                    WindowCase{"a window ending in the spaces after a word", "ab   cd", 0, 0, 3, {0, 3}}),
+    CaseName());

@@ -187,7 +187,7 @@ TEST_P(Serving, GivesTheOtherProgramExactlyTheText)
     }
     const std::string got = other.readAll(c.parts);
     EXPECT_EQ(got.size(), c.expected.size());
-    EXPECT_TRUE(got == c.expected);
+    EXPECT_EQ(got, c.expected);
     EXPECT_EQ(other.pieceCount, c.pieces);
 }
 
@@ -218,12 +218,12 @@ TEST_F(X11SelectionTest, BytesNotStoredAreMadeAsThePiecesGo)
         OtherProgram other;
         ASSERT_TRUE(other.ask("UTF8_STRING"));
         ASSERT_TRUE(other.pieces);
-        EXPECT_TRUE(other.readAll(parts) == stored.substr(3, 10000));
+        EXPECT_EQ(other.readAll(parts), stored.substr(3, 10000));
         EXPECT_EQ(other.pieceCount, 10 + 1);
     }
     const std::optional<std::string> bytes = X11Selection::read(Which::Clipboard);
     ASSERT_TRUE(bytes);
-    EXPECT_TRUE(*bytes == stored.substr(3, 10000));
+    EXPECT_EQ(*bytes, stored.substr(3, 10000));
 }
 
 std::vector<std::string> atomNames(xcb_connection_t *c, const std::string &list)
@@ -443,7 +443,7 @@ TEST_F(X11SelectionTest, ProgramsOfEveryToolkitReadTheDigits)
              {tk, std::string("xsel --clipboard --output"), std::string("xclip -selection clipboard -o")}) {
             const std::string got = readBy(reader);
             EXPECT_EQ(got.size(), expected.size()) << reader;
-            EXPECT_TRUE(got == expected) << reader << " read " << got.substr(0, 60);
+            EXPECT_EQ(got, expected) << reader << " read " << got.substr(0, 60);
         }
     }
 }
@@ -494,8 +494,8 @@ TEST_F(X11SelectionTest, TwoReadersAtOnceEachGetTheWhole)
         if (moreA)
             moreA = a.nextPiece();
     }
-    EXPECT_TRUE(a.data == bytes);
-    EXPECT_TRUE(b.data == bytes);
+    EXPECT_EQ(a.data, bytes);
+    EXPECT_EQ(b.data, bytes);
 }
 
 TEST_F(X11SelectionTest, ACopyWhileAnotherProgramReadsLeavesItsReadingAsItWas)
@@ -512,7 +512,7 @@ TEST_F(X11SelectionTest, ACopyWhileAnotherProgramReadsLeavesItsReadingAsItWas)
     OtherProgram later;
     ASSERT_TRUE(later.ask("UTF8_STRING"));
     EXPECT_EQ(later.readAll(), "new");
-    EXPECT_TRUE(reading.readAll() == before);
+    EXPECT_EQ(reading.readAll(), before);
 }
 
 TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes)
@@ -544,7 +544,7 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_TRUE(bytes == expected) << bytes.size();
+        EXPECT_EQ(bytes, expected) << bytes.size();
         std::system(("pkill -f 'xclip -selection clipboard -i .*" + file + "' > /dev/null 2>&1").c_str());
     }
 }

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 
-class OwnGap
+class ElapsedLessQueueWait
 {
 public:
-    OwnGap() { start(); }
+    ElapsedLessQueueWait() { start(); }
 
     void start()
     {
