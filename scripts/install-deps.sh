@@ -14,7 +14,7 @@ packages=(
   xsel python3-tk gir1.2-gtk-3.0 mate-settings-daemon xfce4-clipman
   sway wtype wl-clipboard grim wayvnc util-linux
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-mono
-  desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
+  desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n debootstrap
 )
 if [[ "${1:-}" == --windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis locales x11-xkb-utils python3-xlib)
