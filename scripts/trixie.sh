@@ -17,7 +17,8 @@ cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || exec sudo "$0" "$@"
 
 release=trixie
-cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zerone} # as scripts/build-qt-windows.sh has it
+# The cache folder that scripts/build-qt-windows.sh uses too.
+cache=${ZERONE_CACHE:-${XDG_CACHE_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.cache}/zerone}
 root=$cache/$release
 inside=/zerone # where the project's copy lives inside the tree
 
