@@ -8,13 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev libfontconfig-dev
   libwayland-dev libwayland-bin wayland-protocols qt6-wayland
-  libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev clang-19 libclang-rt-19-dev clang-format-19
   xvfb xauth xdotool xclip x11-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 orca
-  xsel python3-tk gir1.2-gtk-3.0 parcellite mate-settings-daemon xfce4-clipman
+  xsel python3-tk gir1.2-gtk-3.0 mate-settings-daemon xfce4-clipman
   sway wtype wl-clipboard grim wayvnc util-linux
   fonts-dejavu-core fonts-liberation2 fonts-tlwg-typo
-  desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n
+  desktop-file-utils appstream dpkg-dev file debhelper lintian man-db qt6-translations-l10n debootstrap
 )
 if [[ "${1:-}" == --windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 nsis locales x11-xkb-utils python3-xlib)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 // The SIMD paths; building with ZERONE_NO_SIMD takes the scalar ones everywhere (the tests run both).

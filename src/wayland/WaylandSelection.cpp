@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <list>
@@ -626,6 +627,9 @@ const wl_pointer_listener Connection::PointerListener = {
     [](void *, wl_pointer *, std::uint32_t, std::uint32_t) {},
     [](void *, wl_pointer *, std::uint32_t, std::int32_t) {},
     nullptr, // axis_value120: not in the version we bind
+#if WAYLAND_VERSION_MAJOR > 1 || WAYLAND_VERSION_MINOR >= 22
+    nullptr, // axis_relative_direction (libwayland 1.22 on): not in the version we bind
+#endif
 };
 
 const wl_touch_listener Connection::TouchListener = {

@@ -36,15 +36,7 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // Fusion's frame begins below the title, as the title's line is high.
-        constexpr int TitleGap = 3;
-        const auto *box = qobject_cast<const QGroupBox *>(widget);
-        const int top = box && !box->isCheckable() && box->title().isEmpty()
-                            ? TitleGap
-                            : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
-                                       option->fontMetrics.height()) +
-                                  TitleGap;
-        const QRect frame = option->rect.adjusted(1, top + 1, 0, 0);
+        const QRect frame = option->rect.adjusted(1, titleHeight(option, widget) + 1, 0, 0);
         if (frame.width() < 8 || frame.height() < 8)
             return; // no room for its corners
         const int l = frame.left(), t = frame.top(), r = frame.right(), b = frame.bottom();
@@ -73,6 +65,27 @@ public:
             }
             dot(corner + QPoint(dx, dy), QColor(90, 90, 90, 31));
         }
+    }
+
+private:
+    // How far below the top of the rectangle Fusion hands over its frame begins. Qt 6.8's Fusion hands over
+    // the frame's own rectangle, already below the title; before, it handed over the whole box and the frame
+    // began below the title, as high as the title's line.
+    int titleHeight(const QStyleOption *option, const QWidget *widget) const
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        Q_UNUSED(option);
+        Q_UNUSED(widget);
+        return 0;
+#else
+        constexpr int TitleGap = 3;
+        const auto *box = qobject_cast<const QGroupBox *>(widget);
+        if (box && !box->isCheckable() && box->title().isEmpty())
+            return TitleGap;
+        return std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                        option->fontMetrics.height()) +
+               TitleGap;
+#endif
     }
 };
 

@@ -44,10 +44,22 @@ Relations withTiedLabel(Relations relations, const QObject *control, QAccessible
     return relations;
 }
 
+// Qt 6.5 on lets a list offer its selection, the current item, as Qt's own combo box interface does: a screen
+// reader says which item of how many it is ("1 of 2").
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#define ZERONE_LIST_SELECTION 1
+#endif
+
 // Qt's own combo box interface for a list without an edit field, as Qt 6 has it, with the tie to the label
 // and the current item as read-only text: a screen reader on Linux takes a list's value from its text when
 // it cannot ask for the selected item (Qt 6.4's bridge offers no selection interface).
+#ifdef ZERONE_LIST_SELECTION
+class ListAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleSelectionInterface
+#else
 class ListAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+#endif
 {
 public:
     explicit ListAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
@@ -56,6 +68,10 @@ public:
     {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface *>(this);
+#ifdef ZERONE_LIST_SELECTION
+        if (type == QAccessible::SelectionInterface)
+            return static_cast<QAccessibleSelectionInterface *>(this);
+#endif
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -134,8 +150,45 @@ public:
         return {};
     }
 
+#ifdef ZERONE_LIST_SELECTION
+    // The selection: the current item, as the item list's child; choosing another makes it current.
+    int selectedItemCount() const override { return currentItem() ? 1 : 0; }
+    QList<QAccessibleInterface *> selectedItems() const override
+    {
+        if (QAccessibleInterface *item = currentItem())
+            return {item};
+        return {};
+    }
+    bool select(QAccessibleInterface *item) override
+    {
+        const int row = rowOf(item);
+        if (row < 0)
+            return false;
+        list()->setCurrentIndex(row);
+        return true;
+    }
+    bool unselect(QAccessibleInterface *) override { return false; }
+    bool selectAll() override { return false; }
+    bool clear() override { return false; }
+#endif
+
 private:
     QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
+#ifdef ZERONE_LIST_SELECTION
+    QAccessibleInterface *items() const { return QAccessible::queryAccessibleInterface(list()->view()); }
+    QAccessibleInterface *currentItem() const
+    {
+        QAccessibleInterface *view = items();
+        const int row = list()->currentIndex();
+        return view && row >= 0 && row < view->childCount() ? view->child(row) : nullptr;
+    }
+    int rowOf(const QAccessibleInterface *item) const
+    {
+        QAccessibleInterface *view = items();
+        const int row = view && item ? view->indexOfChild(item) : -1;
+        return row < list()->count() ? row : -1;
+    }
+#endif
 };
 
 // Qt's own label interface, with the ties: "label for" its control, or "labelled by" its caption.

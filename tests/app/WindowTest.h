@@ -6,11 +6,11 @@
 #include "FakeDialogs.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "QtTestTry.h"
 #include "ZeroneApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTest>
 #include <functional>
 #include <memory>
 

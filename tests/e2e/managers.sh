@@ -112,10 +112,11 @@ reads() {
 
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 printf '%-22s %9s  %-8s %-6s %-6s %s\n' manager digits program xclip xsel "ms to end" | tee "$work/table"
-# Starts the clipboard manager NAME and waits until it is ready: owns CLIPBOARD_MANAGER, or (parcellite,
-# which owns none) keeps a copy whose owner has ended. Sets `manager`. A manager that ends or is not ready in
-# time is started again, up to three times: on a loaded machine MATE's once could not open the display.
-# (CopyQ is not among them: it keeps no program's copy at exit, GTK's and Qt's included.)
+# Starts the clipboard manager NAME and waits until it is ready: owns CLIPBOARD_MANAGER. Sets `manager`. A
+# manager that ends or is not ready in time is started again, up to three times: on a loaded machine MATE's
+# once could not open the display. (CopyQ is not among them: it keeps no program's copy at exit, GTK's and
+# Qt's included. Parcellite, which takes a copy by polling the clipboard twice a second, kept or lost any
+# program's copy depending on when the program ended; Debian 13 no longer has it.)
 start_manager() {
     local name=$1 attempt
     for attempt in 1 2 3; do
@@ -129,10 +130,9 @@ start_manager() {
 }
 launch_manager() {
     case $1 in
-    parcellite) parcellite -n > "$work/manager.log" 2>&1 & ;;
     mate-settings-daemon) # its clipboard plugin owns CLIPBOARD_MANAGER; it needs a session bus
         start_session_bus "$work"
-        mate-settings-daemon > "$work/manager.log" 2>&1 &
+        "$(mate_settings_daemon)" > "$work/manager.log" 2>&1 &
         ;;
     xfce4-clipman)
         start_session_bus "$work"
@@ -142,25 +142,16 @@ launch_manager() {
     esac
     manager=$!
 }
+# MATE's settings daemon: on the PATH in Debian 12, in /usr/libexec in Debian 13.
+mate_settings_daemon() {
+    command -v mate-settings-daemon || echo /usr/libexec/mate-settings-daemon
+}
 manager_ready() {
-    local name=$1
-    if [[ $name == parcellite ]]; then
-        printf 'probe' > "$work/probe"
-        for _ in $(seq 30); do
-            kill -0 "$manager" 2> /dev/null || return 1
-            xclip -selection clipboard -i "$work/probe" > /dev/null 2>&1
-            sleep 0.5
-            pkill -f "xclip -selection clipboard -i $work/probe" || true
-            sleep 0.5
-            [[ "$(timeout 5 xclip -selection clipboard -o 2> /dev/null)" == probe ]] && return 0
-        done
-    else
-        for _ in $(seq 100); do
-            kill -0 "$manager" 2> /dev/null || return 1
-            [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && return 0
-            sleep 0.1
-        done
-    fi
+    for _ in $(seq 100); do
+        kill -0 "$manager" 2> /dev/null || return 1
+        [[ "$(selection_owner CLIPBOARD_MANAGER)" != 0x0 ]] && return 0
+        sleep 0.1
+    done
     return 1
 }
 stop_manager() {
@@ -171,10 +162,7 @@ stop_manager() {
     bus=
 }
 
-# Parcellite can be named in MANAGERS but is not among the defaults: it takes a copy by polling the clipboard
-# twice a second, so whether any program's copy survives depends on when the program ends (in CI it lost a
-# GTK, a Qt and a Zerone copy alike, and in another run only Zerone's). The others take the copy when the
-# program hands it over at its end.
+# Each takes the copy when the program hands it over at its end.
 for name in ${MANAGERS:-mate-settings-daemon xfce4-clipman}; do
     # Two characters, 25,000 (200,000 digits: one piece) and 100,000 (800,000 digits: in pieces), each under
     # a manager of its own: Xfce's ends after a few large copies.

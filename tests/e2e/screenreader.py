@@ -94,7 +94,9 @@ def run():
     orca = subprocess.Popen(["/usr/bin/python3", "-c", launcher], stdout=subprocess.DEVNULL,
                             stderr=open(os.path.join(work, "orca.err"), "w"))
     processes.append(orca)
-    registry_started = lambda: os.path.exists(log_path) and "ORCA: Starting ATSPI registry" in open(log_path, errors="replace").read()
+    # Orca 43 logs that it starts the registry; Orca 48, that it starts its AT-SPI event loop.
+    started = re.compile(r"ORCA: Starting (ATSPI registry|Atspi main event loop)")
+    registry_started = lambda: os.path.exists(log_path) and started.search(open(log_path, errors="replace").read())
     if not wait_for(registry_started, 30):
         fail("Orca did not start its registry")
     wait_for(lambda: "Screen reader on." in spoken(), 10)
@@ -115,27 +117,35 @@ def run():
     time.sleep(0.5)
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 
-    # (what the user does, the keys, what must be heard, what must not be heard)
+    # (what the user does, the keys, what must be heard, what must not be heard). What must be heard is one
+    # text, or a pattern for each Orca (43, then 48: it says a list's label, value and role before its item,
+    # and where the list offers its selection, which item of how many is chosen).
     steps = [
-        ("the window opens, focus on the Kind list", None, "Kind: combo box. Text.", None),
-        ("Where Am I on the Kind list", "KP_Enter", "Kind: combo box. Text.", None),
+        ("the window opens, focus on the Kind list", None, (r"Kind: combo box\. Text\.", r"Kind: Text combo box Text\."),
+         None),
+        ("Where Am I on the Kind list", "KP_Enter", (r"Kind: combo box\. Text\.", r"Kind: Text combo box Text\. 1 of 2\."),
+         None),
         ("Down with the list closed picks Binary", "Down", "Binary.", None),
         ("Up with the list closed picks Text", "Up", "Text.", None),
         # The item was just heard; the list opening is.
         ("Alt+Down opens the list", "alt+Down", r"List with 2 items\.", None),
         ("Down in the open list", "Down", "Binary.", None),
-        ("Return picks Binary and closes the list", "Return", "Kind: combo box. Binary.", None),
+        ("Return picks Binary and closes the list", "Return",
+         (r"Kind: combo box\. Binary\.", r"Kind: Binary combo box Binary\."), None),
         ("reading the Kind line in flat review", "KP_Up", "Kind: Binary N. of char(s): 29 N. of char(s): 0",
          r"N\. of char\(s\):\s+N\. of char"),
         # A screen reader that is behind takes only the last of the focus changes: at least the item.
         ("F4 opens the list: the list and its item", "F4", r"(List with 2 items\. )?Binary\.", None),
-        ("Escape closes it", "Escape", "Kind: combo box. Binary.", None),
+        ("Escape closes it", "Escape", (r"Kind: combo box\. Binary\.", r"Kind: Binary combo box Binary\."), None),
         # A language file that replaces the selected kind's text would leave the list without a choice.
         ("Up picks Text again", "Up", "Text.", None),
-        ("Shift+Tab to the language list", "shift+Tab", "Choose language: combo box. English.", None),
-        ("Where Am I on the language list", "KP_Enter", "Choose language: combo box. English.", None),
+        ("Shift+Tab to the language list", "shift+Tab",
+         (r"Choose language: combo box\. English\.", r"Choose language: English combo box English\."), None),
+        ("Where Am I on the language list", "KP_Enter",
+         (r"Choose language: combo box\. English\.", r"Choose language: English combo box English\. \d of 7\."),
+         None),
         ("typing D with the list closed picks Deutsch", "D", "Deutsch.", None),
-        ("Tab to the Kind list, now in German", "Tab", "Art: combo box. Text.", None),
+        ("Tab to the Kind list, now in German", "Tab", (r"Art: combo box\. Text\.", r"Art: Text combo box Text\."), None),
         ("Down picks the German second kind", "Down", "Binär.", None),
         ("Tab to Paste, Tab into the input area", "Tab Tab", "Eingabe Text / Binär: text.", None),
         ("typing a letter echoes it", "x", "x", None),
@@ -152,7 +162,12 @@ def run():
                 time.sleep(0.4)
         heard = lambda: " ".join(spoken()[before:])
         if expected:
-            pattern = expected if expected.startswith(("List with", "(List with")) else re.escape(expected)
+            if isinstance(expected, tuple):
+                pattern = "|".join(expected)
+            elif expected.startswith(("List with", "(List with")):
+                pattern = expected
+            else:
+                pattern = re.escape(expected)
             wait_for(lambda: re.search(pattern, heard()), 6)
         settle()
         said = heard()

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>

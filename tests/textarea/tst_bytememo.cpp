@@ -2,6 +2,7 @@
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
 #include "Bytes.h"
+#include "QtTestTry.h"
 #include "UnstoredBytes.h"
 
 #include <QAccessible>
@@ -14,7 +15,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
 #include <memory>
 
 namespace {

@@ -5,6 +5,7 @@
 //   format32  answers text in 32-bit units, which text never comes in
 #include "XcbClient.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
