@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 
     std::string file = "[frmMain]\r\n";
     for (int i = 0; i < 10'000; ++i)
-        file += "frmMain.outputArea.lines[" + std::to_string(i * 7) +
+        file += "frmMain.memOutput.lines[" + std::to_string(i * 7) +
                 "]=" + std::string(std::size_t(i % 40), 'L') + "\r\n";
     const LanguageFile language(file);
     std::vector<double> runs;

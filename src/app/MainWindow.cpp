@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <utility>
 
 #ifndef ZERONE_WEB_ADDRESS
 #define ZERONE_WEB_ADDRESS "https://example.org/"
@@ -245,8 +246,18 @@ void MainWindow::nameForScreenReaders()
     m_outputArea->setAccessibleName(withoutAccessKeys(m_outputGroup->title()).trimmed());
 }
 
+void MainWindow::languageApplying()
+{
+    m_countsDeferred = true;
+}
+
 void MainWindow::languageApplied()
 {
+    m_countsDeferred = false;
+    if (std::exchange(m_inputCountDue, false))
+        showInputCount();
+    if (std::exchange(m_outputCountDue, false))
+        showOutputCount();
     nameForScreenReaders();
 }
 
@@ -280,11 +291,19 @@ void MainWindow::fillLanguageList()
 
 void MainWindow::showInputCount()
 {
+    if (m_countsDeferred) {
+        m_inputCountDue = true;
+        return;
+    }
     showCount(m_inputCount, m_inputCountLabel, QPoint(224, 22), m_inputArea->byteCount());
 }
 
 void MainWindow::showOutputCount()
 {
+    if (m_countsDeferred) {
+        m_outputCountDue = true;
+        return;
+    }
     showCount(m_outputCount, m_outputCountLabel, QPoint(88, 22), m_outputArea->byteCount());
 }
 

@@ -57,6 +57,7 @@ public:
 
     QWidget *languageWidget() override { return this; }
     std::vector<QObject *> languageComponents() const override { return m_components; }
+    void languageApplying() override;
     void languageApplied() override;
 
     // Owned components in definition order, parents before the controls they contain.
@@ -113,6 +114,9 @@ private:
     template <typename T> T *own(T *component, const char *name);
 
     QString m_currentLanguage;
+    // While a language file is applied, the counters are shown once at its end: a file may change each of
+    // many lines, each a change of its own.
+    bool m_countsDeferred = false, m_inputCountDue = false, m_outputCountDue = false;
     bool m_iconAsked = false;
     QLabel *m_languageLabel = nullptr, *m_webLabel = nullptr, *m_inputCountLabel = nullptr,
            *m_inputCount = nullptr, *m_kindLabel = nullptr, *m_outputCountLabel = nullptr,

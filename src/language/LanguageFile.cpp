@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 std::string asciiLower(std::string_view text)
 {
@@ -94,24 +95,77 @@ bool isUtf8(std::string_view bytes)
     return true;
 }
 
-LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold)
+LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold, Keep keep)
+    : LanguageFile(std::string(bytes), std::move(fold), std::move(unicodeFold), std::move(keep))
 {
-    std::optional<std::string> decoded;
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
+}
+
+LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Keep keep)
+{
+    std::string_view text = bytes;
+    std::size_t markSize = 0;
+    if (text.starts_with("\xEF\xBB\xBF")) {
         m_encoding = Encoding::Utf8;
-        bytes.remove_prefix(3);
-        m_isText = isUtf8(bytes);
-    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        markSize = 3;
+        m_isText = isUtf8(text.substr(markSize));
+    } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
         m_encoding = Encoding::Utf8;
-        decoded = utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE');
+        std::optional<std::string> decoded = utf16ToUtf8(text.substr(2), text[0] == '\xFE');
         m_isText = decoded.has_value();
-        bytes = decoded ? std::string_view(*decoded) : std::string_view();
+        bytes = decoded ? std::move(*decoded) : std::string();
     }
-    if (!m_isText)
-        bytes = {};
     Fold &chosen = m_encoding == Encoding::Utf8 ? unicodeFold : fold;
     m_fold = chosen ? std::move(chosen) : Fold(asciiLower);
+    if (!m_isText)
+        return;
+    m_text = std::make_shared<const std::string>(std::move(bytes));
+    read(std::string_view(*m_text).substr(markSize), keep);
+}
 
+// What of the file to keep, its names folded as the file's names are.
+class LanguageFile::Wanted
+{
+public:
+    Wanted(const Keep &keep, const Fold &fold) : m_longest(keep.longestName)
+    {
+        for (const std::string &name : keep.sections)
+            m_sections.insert(fold(name));
+        for (const std::string &key : keep.keys)
+            m_keys.insert(fold(key));
+        for (const std::string &stem : keep.numbered)
+            m_stems.push_back(fold(stem));
+        m_everyKey = m_keys.empty() && m_stems.empty();
+    }
+    bool fits(std::string_view name) const { return name.size() <= m_longest; }
+    bool section(const std::string &folded) const
+    {
+        return m_sections.empty() || m_sections.contains(folded);
+    }
+    bool key(const std::string &folded) const
+    {
+        if (m_everyKey || m_keys.contains(folded))
+            return true;
+        for (const std::string &stem : m_stems) {
+            if (folded.size() < stem.size() + 2 || !folded.starts_with(stem) || folded.back() != ']')
+                continue;
+            const std::string_view digits(folded.data() + stem.size(), folded.size() - stem.size() - 1);
+            if ((digits.size() == 1 || digits.front() != '0') &&
+                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::size_t m_longest;
+    std::unordered_set<std::string> m_sections, m_keys;
+    std::vector<std::string> m_stems;
+    bool m_everyKey;
+};
+
+void LanguageFile::read(std::string_view bytes, const Keep &keep)
+{
+    const Wanted wanted(keep, m_fold);
     if (const void *nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), '\0', bytes.size()))
         bytes = bytes.substr(0, std::size_t(static_cast<const char *>(nul) - bytes.data()));
 
@@ -127,43 +181,67 @@ LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold)
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            m_sections.push_back({m_fold(line.substr(1, line.size() - 2)), {}});
-            current = &m_sections.back();
+            current = nullptr;
+            const std::string_view name = line.substr(1, line.size() - 2);
+            if (!wanted.fits(name))
+                continue; // never asked for: its entries are skipped
+            std::string folded = m_fold(name);
+            if (!wanted.section(folded))
+                continue;
+            const auto [it, isNew] = m_sections.try_emplace(std::move(folded));
+            if (isNew) // a later section of the same name is never consulted
+                current = &it->second;
             continue;
         }
+        if (!current)
+            continue;
         const std::size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos)
+        if (eq == std::string_view::npos)
             continue;
         const std::string_view key = line.substr(0, eq);
-        current->entries.push_back({m_fold(key), std::string(key), std::string(line.substr(eq + 1))});
+        if (!wanted.fits(key))
+            continue;
+        std::string folded = m_fold(key);
+        if (!wanted.key(folded))
+            continue;
+        current->keys.push_back(key);
+        current->first.try_emplace(std::move(folded), line.substr(eq + 1));
     }
 }
 
 const LanguageFile::Section *LanguageFile::findSection(std::string_view name) const
 {
-    const std::string folded = m_fold(name);
-    const auto it = std::find_if(m_sections.begin(), m_sections.end(),
-                                 [&](const Section &s) { return s.name == folded; });
-    return it == m_sections.end() ? nullptr : &*it;
+    const auto it = m_sections.find(m_fold(name));
+    return it == m_sections.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string_view> LanguageFile::find(std::string_view section, std::string_view key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->first.find(m_fold(key));
+    if (it == s->first.end())
+        return std::nullopt;
+    return it->second;
 }
 
 std::string LanguageFile::lookup(std::string_view section, std::string_view key,
                                  std::string_view fallback) const
 {
-    const Section *s = findSection(section);
-    if (!s)
-        return std::string(fallback);
-    const std::string folded = m_fold(key);
-    const auto it =
-        std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry &e) { return e.key == folded; });
-    return it == s->entries.end() ? std::string(fallback) : it->value;
+    return std::string(find(section, key).value_or(fallback));
 }
 
 std::vector<std::string> LanguageFile::keys(std::string_view section) const
 {
     std::vector<std::string> out;
     if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            out.push_back(e.originalKey);
+        out.assign(s->keys.begin(), s->keys.end());
     return out;
+}
+
+const LanguageFile::Entries *LanguageFile::entries(std::string_view section) const
+{
+    const Section *s = findSection(section);
+    return s ? &s->first : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "LanguageFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,88 @@ TEST(LanguageFile, KeysOfFirstSectionInOrder)
     const LanguageFile file("[a]\r\nx=1\r\nY=2\r\nx=3\r\nnoequals\r\n[A]\r\nz=4\r\n");
     EXPECT_EQ(file.keys("A"), (std::vector<std::string>{"x", "Y", "x"}));
     EXPECT_TRUE(file.keys("b").empty());
+}
+
+} // namespace
+
+namespace {
+
+// What a reader keeps changes no lookup of what it keeps, and keeps nothing else.
+struct KeepCase
+{
+    const char *name;
+    std::string file;
+    const char *key;
+    const char *expected; // "<none>": not there (or not kept)
+};
+
+void PrintTo(const KeepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Keeping : public testing::TestWithParam<KeepCase>
+{
+};
+
+TEST_P(Keeping, KeepsWhatIsAskedForAsItWouldBeFound)
+{
+    const KeepCase &c = GetParam();
+    LanguageFile::Keep keep;
+    keep.sections = {"frmMain"};
+    keep.keys = {"frmMain.Caption", "frmMain.Button1.Caption"};
+    keep.numbered = {"frmMain.memInput.lines["};
+    keep.longestName = 40;
+    const LanguageFile kept(c.file, {}, {}, keep);
+    EXPECT_EQ(kept.lookup("frmMain", c.key, "<none>"), c.expected);
+    const std::vector<std::string> keys = kept.keys("frmMain");
+    if (std::string(c.expected) == "<none>") {
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), std::string(c.key)), 0) << "not kept";
+    } else {
+        // Whatever is kept is what the whole file gives.
+        EXPECT_EQ(LanguageFile(c.file).lookup("frmMain", c.key, "<none>"), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Keeping,
+    testing::Values(
+        KeepCase{"a key asked for", S + "frmMain.Caption=T\r\n", "frmMain.Caption", "T"},
+        KeepCase{"a key asked for, in other case", "[FRMMAIN]\r\nFRMMAIN.CAPTION=T\r\n", "frmMain.Caption",
+                 "T"},
+        KeepCase{"a key not asked for", S + "frmMain.Other=T\r\n", "frmMain.Other", "<none>"},
+        KeepCase{"a section not asked for", "[other]\r\nfrmMain.Caption=T\r\n", "frmMain.Caption", "<none>"},
+        KeepCase{"the first section still wins", S + "x=1\r\n" + S + "frmMain.Caption=T\r\n",
+                 "frmMain.Caption", "<none>"},
+        KeepCase{"the first key still wins", S + "frmMain.Caption=1\r\nfrmMain.Caption=2\r\n",
+                 "frmMain.Caption", "1"},
+        KeepCase{"a numbered key", S + "frmMain.memInput.lines[12]=L\r\n", "frmMain.memInput.lines[12]", "L"},
+        KeepCase{"a numbered key, index 0", S + "frmMain.memInput.lines[0]=L\r\n",
+                 "frmMain.memInput.lines[0]", "L"},
+        KeepCase{"a numbered key with a leading zero", S + "frmMain.memInput.lines[01]=L\r\n",
+                 "frmMain.memInput.lines[01]", "<none>"},
+        KeepCase{"a numbered key without its index", S + "frmMain.memInput.lines[]=L\r\n",
+                 "frmMain.memInput.lines[]", "<none>"},
+        KeepCase{"a numbered key with a letter", S + "frmMain.memInput.lines[1a]=L\r\n",
+                 "frmMain.memInput.lines[1a]", "<none>"},
+        KeepCase{"a numbered key not closed", S + "frmMain.memInput.lines[1=L\r\n",
+                 "frmMain.memInput.lines[1", "<none>"},
+        KeepCase{"a key longer than any asked for", S + std::string(41, 'k') + "=v\r\n", "kkkkkkkkkk",
+                 "<none>"},
+        KeepCase{"a section longer than any asked for",
+                 "[" + std::string(41, 's') + "]\r\n" + S + "frmMain.Caption=T\r\n", "frmMain.Caption", "T"},
+        KeepCase{"a long section line ends the section before it",
+                 S + "[" + std::string(41, 's') + "]\r\nfrmMain.Caption=T\r\n", "frmMain.Caption", "<none>"},
+        KeepCase{"a value holding =", S + "frmMain.Caption==a=\r\n", "frmMain.Caption", "=a="}),
+    CaseName());
+
+TEST(LanguageFile, KeepsALongValueWhole)
+{
+    LanguageFile::Keep keep;
+    keep.keys = {"k"};
+    keep.longestName = 7; // "frmMain"
+    const LanguageFile file(S + "k=" + std::string(100'000, 'v') + "\r\n", {}, {}, keep);
+    EXPECT_EQ(file.lookup("frmMain", "k", ""), std::string(100'000, 'v'));
 }
 
 } // namespace
