@@ -1,6 +1,7 @@
 // Language files in the window offscreen, from the file on disk until the window has painted: one that
 // replaces each of the 100,000 lines of the input area, and one of 1,000,000 keys of which one applies.
-// Medians of three.
+// Medians of three. With --huge, files of gigabytes that apply almost nothing, and the memory reading
+// them takes.
 
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +58,84 @@ Timing applyMs(MainWindow &w, const QString &path, const std::function<void()> &
     return {reads[1], applies[1]};
 }
 
+// The process's resident memory now, and at its peak since the peak was last reset, in bytes.
+std::size_t statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return std::size_t(
+                       line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toULongLong()) *
+                   1024;
+    return 0;
+}
+
+// Huge files, each written and then read and applied as the window does: the time, and the memory above
+// what the process held before, per byte of the file.
+void huge(MainWindow &w, const QString &path)
+{
+    struct Huge
+    {
+        const char *what;
+        std::string head, repeated, tail;
+        std::size_t times;
+    };
+    const std::string mb(std::size_t(1) << 20, 'x');
+    const std::string kv = [] {
+        std::string s;
+        for (int i = 0; i < (1 << 18); ++i)
+            s += "k=v\n";
+        return s;
+    }();
+    const std::string keys = [] {
+        std::string s;
+        for (int i = 0; i < 16384; ++i)
+            s += "frmMain.Nobody" + std::to_string(i % 1000) + ".Caption=some text\r\n";
+        return s;
+    }();
+    const Huge files[] = {
+        {"2 GB of comments", "[frmMain]\r\n", std::string(1 << 20, ';') + "\r\n",
+         "frmMain.Button1.Caption=Los\r\n", 2048},
+        {"2 GB of keys that do not apply", "[frmMain]\r\n", keys, "frmMain.Button1.Caption=Los\r\n",
+         std::size_t(2) * 1024 * 1024 * 1024 / keys.size()},
+        {"a 500 MB hint line", "[frmMain]\r\nfrmMain.Button1.Caption=Los\r\nfrmMain.Button7.Hint=", mb,
+         "\r\n", 500},
+        {"a 500 MB section line", "[frmMain]\r\nfrmMain.Button1.Caption=Los\r\n[", mb, "]\r\nk=v\r\n", 500},
+        {"256 MB of k=v lines", "[frmMain]\r\nfrmMain.Button1.Caption=Los\r\n", kv, "", 256},
+    };
+    for (const Huge &h : files) {
+        std::size_t size = 0;
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return;
+            f.write(h.head.data(), qint64(h.head.size()));
+            for (std::size_t i = 0; i < h.times; ++i)
+                f.write(h.repeated.data(), qint64(h.repeated.size()));
+            f.write(h.tail.data(), qint64(h.tail.size()));
+            size = std::size_t(f.size());
+        }
+        w.convertButton()->setText(QStringLiteral("Convert"));
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5"); // the peak starts again from what is resident now
+        clear.close();
+        const std::size_t before = statusBytes("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        if (const auto file = readLanguageFile(path, keepFor({&w})))
+            applyLanguage({&w}, *file);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        const std::size_t peak = statusBytes("VmHWM:");
+        std::printf("%s (%.0f MB): %.1f s, %.2f bytes of memory per byte of file%s\n", h.what,
+                    double(size) / 1e6, seconds, double(peak - std::min(peak, before)) / double(size),
+                    w.convertButton()->text() == QLatin1String("Los") ? "" : " (NOT APPLIED)");
+        QFile::remove(path);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,5 +175,7 @@ int main(int argc, char **argv)
     std::printf("language file of 1,000,000 keys, one applies (%.1f MB): %.0f ms (read %.0f, apply %.0f)%s\n",
                 double(file.size()) / 1e6, keys.read + keys.apply, keys.read, keys.apply,
                 w.convertButton()->text() == QLatin1String("Los") ? "" : " (NOT APPLIED)");
+    if (app.arguments().contains(QStringLiteral("--huge")))
+        huge(w, path);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BackgroundJob.h"
 #include "ByteMemo.h"
 #include "Captions.h"
 #include "Conversion.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <utility>
 
 #ifndef ZERONE_WEB_ADDRESS
@@ -135,11 +138,35 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setFixedSize(532 + 2 * Border, 302 + 2 * Border);
     placeOnScreen(this, QPoint(192, 107));
 
+    m_languageRead = std::make_unique<BackgroundJob>(m_inputArea->viewport());
+    m_save = std::make_unique<BackgroundJob>(m_outputArea->viewport());
     fillLanguageList();
     m_kindList->setCurrentIndex(0);
     showInputCount();
     nameForScreenReaders();
     m_kindList->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::isReadingLanguage() const
+{
+    return m_languageRead->isRunning();
+}
+
+bool MainWindow::isSaving() const
+{
+    return m_save->isRunning();
+}
+
+QString MainWindow::languageNote() const
+{
+    return m_languageRead->note();
+}
+
+QString MainWindow::saveNote() const
+{
+    return m_save->note();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -353,13 +380,45 @@ void MainWindow::saveOutput()
     Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
 }
 
+// The file is read and parsed on a thread of its own, keeping only what applies to the window, and applied
+// once it is there; choosing again or Escape drops it.
 void MainWindow::applyChosenLanguage()
 {
     if (m_languageList->currentIndex() < 0)
         return;
     m_currentLanguage = m_languageList->currentText();
-    if (const auto file = openLanguageFile(m_currentLanguage + QLatin1String(".ini")))
-        applyLanguage({this}, *file);
+    const std::optional<QString> path = languageFilePath(m_currentLanguage + QLatin1String(".ini"));
+    if (!path) {
+        if (m_languageRead->isRunning())
+            m_languageRead->start([](BackgroundJob::Progress &) {}, {},
+                                  {}); // the file read before is dropped
+        return;
+    }
+    struct Read
+    {
+        std::optional<LanguageFile> file;
+        std::exception_ptr failure;
+    };
+    auto read = std::make_shared<Read>();
+    m_languageRead->start(
+        [read, path = *path, keep = keepFor({this})](BackgroundJob::Progress &progress) {
+            try {
+                read->file = readLanguageFile(path, keep, &progress.stop);
+            } catch (...) {
+                read->failure = std::current_exception();
+            }
+        },
+        [](std::size_t) { return QStringLiteral("Reading the language file... Esc stops"); },
+        [this, read](bool stopped) {
+            try {
+                if (read->failure)
+                    std::rethrow_exception(read->failure);
+                if (!stopped && read->file)
+                    applyLanguage({this}, *read->file);
+            } catch (const std::exception &failure) {
+                ZeroneApplication::reportFailure(this, failure);
+            }
+        });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -7,9 +7,11 @@
 #include "ApplyLanguage.h"
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+class BackgroundJob;
 class ByteMemo;
 class FlatStyle;
 class FolderListing;
@@ -54,6 +56,7 @@ class MainWindow : public QWidget, public LanguageWindow
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QWidget *languageWidget() override { return this; }
     std::vector<QObject *> languageComponents() const override { return m_components; }
@@ -64,6 +67,12 @@ public:
     const std::vector<QObject *> &components() const { return m_components; }
     // The language chosen last; "English" after start-up.
     const QString &currentLanguage() const { return m_currentLanguage; }
+    // Whether a chosen language file is still being read, or the output still being saved.
+    bool isReadingLanguage() const;
+    bool isSaving() const;
+    // The note shown while either goes on, or empty.
+    QString languageNote() const;
+    QString saveNote() const;
 
     // The controls and components, for the program's own code and its tests.
     QLabel *languageLabel() const { return m_languageLabel; }
@@ -131,4 +140,6 @@ private:
     SaveDialog *m_saveDialog = nullptr;
     FolderListing *m_languageListing = nullptr;
     std::vector<QObject *> m_components;
+    // The language file being read, and the save going on, each on a thread of its own.
+    std::unique_ptr<BackgroundJob> m_languageRead, m_save;
 };

@@ -100,7 +100,8 @@ LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold, 
 {
 }
 
-LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Keep keep)
+LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Keep keep,
+                           const std::atomic<bool> *stop)
 {
     std::string_view text = bytes;
     std::size_t markSize = 0;
@@ -119,7 +120,7 @@ LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Kee
     if (!m_isText)
         return;
     m_text = std::make_shared<const std::string>(std::move(bytes));
-    read(std::string_view(*m_text).substr(markSize), keep);
+    read(std::string_view(*m_text).substr(markSize), keep, stop);
 }
 
 // What of the file to keep, its names folded as the file's names are.
@@ -163,15 +164,20 @@ private:
     bool m_everyKey;
 };
 
-void LanguageFile::read(std::string_view bytes, const Keep &keep)
+void LanguageFile::read(std::string_view bytes, const Keep &keep, const std::atomic<bool> *stop)
 {
     const Wanted wanted(keep, m_fold);
     if (const void *nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), '\0', bytes.size()))
         bytes = bytes.substr(0, std::size_t(static_cast<const char *>(nul) - bytes.data()));
 
     Section *current = nullptr;
-    std::size_t pos = 0;
+    std::size_t pos = 0, nextLook = 0;
     while (pos < bytes.size()) {
+        if (stop && pos >= nextLook) {
+            if (stop->load(std::memory_order_relaxed))
+                return;
+            nextLook = pos + (std::size_t(1) << 20);
+        }
         std::size_t end = bytes.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = bytes.size();

@@ -15,6 +15,7 @@
 // consulted. The file is read once into an index of the sections and, in each, its keys, so that a lookup
 // costs the same however long the file is; values stay where they are in the file's text.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,8 +56,10 @@ public:
         : LanguageFile(std::string_view(bytes), std::move(fold), std::move(unicodeFold), std::move(keep))
     {
     }
-    // The same over bytes it takes and keeps (its values are read from them where they stand).
-    explicit LanguageFile(std::string &&bytes, Fold fold = {}, Fold unicodeFold = {}, Keep keep = {});
+    // The same over bytes it takes and keeps (its values are read from them where they stand). When `stop`
+    // is set while it reads them (it is looked at after each mebibyte), the rest is not read.
+    explicit LanguageFile(std::string &&bytes, Fold fold = {}, Fold unicodeFold = {}, Keep keep = {},
+                          const std::atomic<bool> *stop = nullptr);
 
     Encoding encoding() const { return m_encoding; }
     // False for a file marked as Unicode that is not valid in its encoding: then it holds nothing.
@@ -83,7 +86,7 @@ private:
         Entries first;
     };
     class Wanted;
-    void read(std::string_view text, const Keep &keep);
+    void read(std::string_view text, const Keep &keep, const std::atomic<bool> *stop);
     const Section *findSection(std::string_view name) const;
 
     Fold m_fold;

@@ -34,6 +34,15 @@ QString valueText(const LanguageFile &file, std::string_view value)
     return toQString(value);
 }
 
+// A value that shows in one line of the window (a caption, a list entry, a title, a hint), as text of at most
+// MaxCaptionLength characters: only the bytes that may become those are converted, however long the value.
+QString shortText(const LanguageFile &file, std::string_view value)
+{
+    const bool utf8 = file.encoding() == LanguageFile::Encoding::Utf8;
+    const std::size_t most = std::size_t(MaxCaptionLength) * (utf8 ? 4 : 1); // a character is 1-4 bytes
+    return valueText(file, value.substr(0, most)).left(MaxCaptionLength);
+}
+
 std::string utf8Fold(std::string_view utf8)
 {
     return QLocale().toLower(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
@@ -137,7 +146,7 @@ void applyItems(QComboBox *list, const LanguageFile &file, const std::string &se
         const int index = int(i);
         if (list->currentIndex() == index)
             list->setCurrentIndex(-1);
-        list->setItemText(index, valueText(file, value).left(MaxCaptionLength));
+        list->setItemText(index, shortText(file, value));
     }
 }
 
@@ -171,7 +180,9 @@ std::optional<LanguageFile> readLanguageFile(const QString &path, const Language
         return std::nullopt;
     if (!bytes)
         throw cannotOpen();
-    LanguageFile file(std::move(*bytes), withAsciiTable(localeFold), withAsciiTable(utf8Fold), keep);
+    LanguageFile file(std::move(*bytes), withAsciiTable(localeFold), withAsciiTable(utf8Fold), keep, stop);
+    if (stop && stop->load())
+        return std::nullopt;
     if (!file.isText()) // marked as Unicode but not valid in its encoding
         throw cannotOpen();
     return file;
@@ -229,9 +240,9 @@ void setStringProperty(QObject *component, const QString &property, const QStrin
         else if (auto *box = qobject_cast<QGroupBox *>(component))
             box->setTitle(shown);
     } else if (property == QLatin1String("Hint")) {
-        // Every control has a hint; the window shows none, so it is only kept.
+        // Every control has a hint; the window shows none, so it is only kept, cut as a caption is.
         if (component->isWidgetType())
-            component->setProperty("Hint", value);
+            component->setProperty("Hint", value.left(MaxCaptionLength));
     }
 }
 
@@ -243,15 +254,15 @@ void applyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageF
         window->languageApplying();
         QWidget *widget = window->languageWidget();
         const std::string w = toBytes(widget->objectName());
-        const std::string caption = file.lookup(w, w + ".Caption", "");
+        const std::string_view caption = file.find(w, w + ".Caption").value_or(std::string_view());
         if (!caption.empty())
-            setWindowCaption(widget, valueText(file, caption));
+            setWindowCaption(widget, shortText(file, caption));
         for (QObject *x : window->languageComponents()) {
             const std::string prefix = w + "." + toBytes(x->objectName()) + ".";
             setStringProperty(x, QStringLiteral("Caption"),
-                              valueText(file, file.lookup(w, prefix + "Caption", "")));
+                              shortText(file, file.find(w, prefix + "Caption").value_or(std::string_view())));
             setStringProperty(x, QStringLiteral("Hint"),
-                              valueText(file, file.lookup(w, prefix + "Hint", "")));
+                              shortText(file, file.find(w, prefix + "Hint").value_or(std::string_view())));
             if (auto *memo = qobject_cast<ByteMemo *>(x))
                 applyLines(memo, file, w, prefix);
             if (auto *list = qobject_cast<QComboBox *>(x))

@@ -53,5 +53,5 @@ LanguageFile::Keep keepFor(const std::vector<LanguageWindow *> &windows);
 void applyLanguage(const std::vector<LanguageWindow *> &windows, const LanguageFile &file);
 
 // Sets `component`'s "Caption" or "Hint" text to `value` when the value is not empty and the component has
-// such a text; otherwise does nothing. A caption is cut to MaxCaptionLength characters.
+// such a text; otherwise does nothing. A caption or hint is cut to MaxCaptionLength characters.
 void setStringProperty(QObject *component, const QString &property, const QString &value);

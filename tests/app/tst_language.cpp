@@ -221,11 +221,13 @@ private slots:
     {
         const QByteArray longText(100'000, 'W');
         apply("[frmMain]\r\nfrmMain.Caption=" + longText + "\r\nfrmMain.Button1.Caption=" + longText +
-              "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText + "\r\n");
+              "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText +
+              "\r\nfrmMain.Button7.Hint=" + longText + "\r\n");
         QCOMPARE(w->windowHandle()->title(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->convertButton()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->kindLabel()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->kindList()->itemText(1), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->saveButton()->property("Hint").toString(), QString(MaxCaptionLength, QLatin1Char('W')));
     }
 
 private:
