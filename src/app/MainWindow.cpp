@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -365,19 +366,49 @@ void MainWindow::copyOutput()
     m_outputArea->copy();
 }
 
+// The output as it is when Save is chosen is written on a thread of its own; the window goes on meanwhile,
+// and Escape stops the save, leaving the old file as it was. The box comes once it has ended.
 void MainWindow::saveOutput()
 {
     if (!m_saveDialog->execute(this))
         return;
     const QString path = m_saveDialog->fileName();
-    try {
-        saveBytes(path, *m_outputArea->source()); // digits not stored are written without storing them
-    } catch (const SaveError &failure) {
-        Dialogs::current().messageBox(this, failure.message());
-        return;
-    }
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
+    struct Saved
+    {
+        std::atomic<bool> done{false}; // every byte written
+        std::optional<QString> failure;
+        std::exception_ptr otherFailure; // out of memory
+    };
+    auto saved = std::make_shared<Saved>();
+    m_save->start(
+        [saved, path, source = m_outputArea->source()](BackgroundJob::Progress &progress) {
+            try {
+                // Digits not stored are written without storing them.
+                saved->done = saveBytes(path, *source, {&progress.stop, &progress.done});
+            } catch (const SaveError &failure) {
+                saved->failure = failure.message();
+            } catch (...) {
+                saved->otherFailure = std::current_exception();
+            }
+        },
+        [](std::size_t written) {
+            return QStringLiteral("Saving %1 MB... Esc stops").arg(double(written) / 1e6, 0, 'f', 1);
+        },
+        [this, saved, path](bool) {
+            if (saved->otherFailure) {
+                try {
+                    std::rethrow_exception(saved->otherFailure);
+                } catch (const std::exception &failure) {
+                    ZeroneApplication::reportFailure(this, failure);
+                }
+            } else if (saved->failure) {
+                Dialogs::current().messageBox(this, *saved->failure);
+            } else if (saved->done) {
+                const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+                Dialogs::current().messageBox(this, QStringLiteral("File saved in ") +
+                                                        QDir::toNativeSeparators(folder));
+            }
+        });
 }
 
 // The file is read and parsed on a thread of its own, keeping only what applies to the window, and applied
