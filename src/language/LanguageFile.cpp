@@ -1,5 +1,7 @@
 #include "LanguageFile.h"
 
+#include "Unicode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -11,88 +13,6 @@ std::string asciiLower(std::string_view text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return out;
-}
-
-std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian)
-{
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    const auto unit = [&](std::size_t i) {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
-    };
-    std::string out;
-    out.reserve(bytes.size() / 2 * 3);
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        if (c >= 0xDC00 && c <= 0xDFFF)
-            return std::nullopt; // a low surrogate first
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 3 >= bytes.size())
-                return std::nullopt;
-            const char32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-bool isUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The number of continuation bytes, and the smallest and largest second byte, by the lead byte.
-        std::size_t more;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            more = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            if (lead == 0xE0)
-                low = 0xA0; // shortest form
-            if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F; // nothing past U+10FFFF
-        } else
-            return false;
-        if (more >= bytes.size() - i)
-            return false; // cut short at the end
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[i + k]);
-            if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-                return false;
-        }
-        i += more + 1;
-    }
-    return true;
 }
 
 LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold, Keep keep)
@@ -108,10 +28,10 @@ LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Kee
     if (text.starts_with("\xEF\xBB\xBF")) {
         m_encoding = Encoding::Utf8;
         markSize = 3;
-        m_isText = isUtf8(text.substr(markSize));
+        m_isText = Unicode::isUtf8(text.substr(markSize));
     } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
         m_encoding = Encoding::Utf8;
-        std::optional<std::string> decoded = utf16ToUtf8(text.substr(2), text[0] == '\xFE');
+        std::optional<std::string> decoded = Unicode::utf16ToUtf8(text.substr(2), text[0] == '\xFE');
         m_isText = decoded.has_value();
         bytes = decoded ? std::move(*decoded) : std::string();
     }

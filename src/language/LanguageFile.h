@@ -97,9 +97,3 @@ private:
 };
 
 std::string asciiLower(std::string_view text);
-
-// UTF-16 code units, two bytes each, little- or big-endian, as UTF-8; none when the bytes are not UTF-16
-// (an odd count, a surrogate without its pair).
-std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);
-// Whether `bytes` are well-formed UTF-8 (shortest forms, no surrogates, nothing past U+10FFFF).
-bool isUtf8(std::string_view bytes);
