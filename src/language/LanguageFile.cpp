@@ -15,6 +15,60 @@ std::string asciiLower(std::string_view text)
     return out;
 }
 
+namespace {
+
+constexpr std::size_t LookEvery = std::size_t(1) << 20; // bytes between two looks at a stop
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Whether `text` is well-formed UTF-8; false once `stop` is set.
+bool isUtf8(std::string_view text, const std::atomic<bool> *stop)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        if (stopped(stop))
+            return false;
+        // A piece of about a mebibyte, ending where a character ends.
+        std::size_t end = std::min(text.size(), at + LookEvery);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        if (!Unicode::isUtf8(text.substr(at, end - at)))
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+// UTF-16 as UTF-8, as Unicode::utf16ToUtf8 gives it; none once `stop` is set.
+std::optional<std::string> utf16ToUtf8(std::string_view units, bool bigEndian, const std::atomic<bool> *stop)
+{
+    if (units.size() % 2 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(units.size() / 2 * 3); // untouched, the room beyond what is written costs no memory
+    for (std::size_t at = 0; at < units.size();) {
+        if (stopped(stop))
+            return std::nullopt;
+        // A piece of about a mebibyte, not ending between the two halves of a pair.
+        std::size_t end = std::min(units.size(), at + LookEvery);
+        if (end < units.size()) {
+            const auto last = static_cast<unsigned char>(units[end - (bigEndian ? 2 : 1)]);
+            if (last >= 0xD8 && last <= 0xDB)
+                end += 2;
+        }
+        const std::optional<std::string> piece = Unicode::utf16ToUtf8(units.substr(at, end - at), bigEndian);
+        if (!piece)
+            return std::nullopt;
+        out += *piece;
+        at = end;
+    }
+    return out;
+}
+
+} // namespace
+
 LanguageFile::LanguageFile(std::string_view bytes, Fold fold, Fold unicodeFold, Keep keep)
     : LanguageFile(std::string(bytes), std::move(fold), std::move(unicodeFold), std::move(keep))
 {
@@ -28,10 +82,10 @@ LanguageFile::LanguageFile(std::string &&bytes, Fold fold, Fold unicodeFold, Kee
     if (text.starts_with("\xEF\xBB\xBF")) {
         m_encoding = Encoding::Utf8;
         markSize = 3;
-        m_isText = Unicode::isUtf8(text.substr(markSize));
+        m_isText = isUtf8(text.substr(markSize), stop);
     } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
         m_encoding = Encoding::Utf8;
-        std::optional<std::string> decoded = Unicode::utf16ToUtf8(text.substr(2), text[0] == '\xFE');
+        std::optional<std::string> decoded = utf16ToUtf8(text.substr(2), text[0] == '\xFE', stop);
         m_isText = decoded.has_value();
         bytes = decoded ? std::move(*decoded) : std::string();
     }
@@ -96,7 +150,7 @@ void LanguageFile::read(std::string_view bytes, const Keep &keep, const std::ato
         if (stop && pos >= nextLook) {
             if (stop->load(std::memory_order_relaxed))
                 return;
-            nextLook = pos + (std::size_t(1) << 20);
+            nextLook = pos + LookEvery;
         }
         std::size_t end = bytes.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)

@@ -253,3 +253,24 @@ TEST(LanguageFile, KeepsALongValueWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A file is decoded and checked a mebibyte at a time: a character across the border of two pieces is read
+// whole.
+TEST(LanguageFile, ACharacterAcrossTheBorderOfTwoPiecesIsReadWhole)
+{
+    constexpr std::size_t Piece = std::size_t(1) << 20;
+    const std::string head = S + "k=";
+    // UTF-16: the pair's first half is the last unit of the first piece.
+    const std::size_t units = Piece / 2 - 1 - head.size();
+    const LanguageFile wide("\xFF\xFE" + utf16(head + std::string(units, 'x'), false) + "\xFF\xDB\xFF\xDF");
+    EXPECT_EQ(wide.lookup("frmMain", "k", "<none>"), std::string(units, 'x') + "\xF4\x8F\xBF\xBF");
+    // UTF-8: a four-byte letter begins two bytes before the border.
+    const std::size_t bytes = Piece - 2 - head.size();
+    const LanguageFile utf8("\xEF\xBB\xBF" + head + std::string(bytes, 'x') + "\xF0\x9F\x98\x80");
+    EXPECT_TRUE(utf8.isText());
+    EXPECT_EQ(utf8.lookup("frmMain", "k", "<none>"), std::string(bytes, 'x') + "\xF0\x9F\x98\x80");
+}
+
+} // namespace
