@@ -87,6 +87,8 @@ int main(int argc, char **argv)
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("language file with 10,000 output lines on 8M digits: %.0f ms\n", runs[1]);
+    const bool applied = w.outputArea()->byteCount() != digits.size();
+    std::printf("language file with 10,000 output lines on 8M digits: %.0f ms%s\n", runs[1],
+                applied ? "" : " (NOT APPLIED)");
     return 0;
 }
