@@ -63,19 +63,12 @@ BackgroundJob::BackgroundJob(QWidget *area) : m_area(area), m_noteWidget(new Not
 
 BackgroundJob::~BackgroundJob()
 {
-    m_finished = nullptr;
-    if (m_shared)
-        m_shared->progress.stop = true;
-    end();
+    cancel();
 }
 
 void BackgroundJob::start(Work work, Note note, Finished finished)
 {
-    if (m_shared) {
-        m_finished = nullptr;
-        m_shared->progress.stop = true;
-        end();
-    }
+    cancel();
     m_shared = std::make_shared<Shared>();
     m_note = std::move(note);
     m_finished = std::move(finished);
@@ -92,6 +85,13 @@ void BackgroundJob::stop()
 {
     if (m_shared)
         m_shared->progress.stop = true;
+}
+
+void BackgroundJob::cancel()
+{
+    m_finished = nullptr;
+    stop();
+    end();
 }
 
 QString BackgroundJob::note() const

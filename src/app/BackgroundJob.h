@@ -38,6 +38,8 @@ public:
     void start(Work work, Note note, Finished finished);
     // Asks the work to stop; `finished` comes once it has.
     void stop();
+    // Stops the work and waits for its thread; `finished` is not called.
+    void cancel();
     bool isRunning() const { return m_shared != nullptr; }
     // The note shown now, or empty.
     QString note() const;

@@ -420,9 +420,7 @@ void MainWindow::applyChosenLanguage()
     m_currentLanguage = m_languageList->currentText();
     const std::optional<QString> path = languageFilePath(m_currentLanguage + QLatin1String(".ini"));
     if (!path) {
-        if (m_languageRead->isRunning())
-            m_languageRead->start([](BackgroundJob::Progress &) {}, {},
-                                  {}); // the file read before is dropped
+        m_languageRead->cancel(); // a file chosen before is dropped
         return;
     }
     struct Read
