@@ -1,19 +1,22 @@
 // Language files in the window offscreen, from the file on disk until the window has painted: one that
 // replaces each of the 100,000 lines of the input area, and one of 1,000,000 keys of which one applies.
-// Medians of three. With --huge, files of gigabytes that apply almost nothing, and the memory reading
-// them takes.
+// Medians of three. Then a save of 800 MB of digits, and how long the window went without answering
+// meanwhile. With --huge, files of gigabytes that apply almost nothing, and the memory reading them takes.
 
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "ZeroneApplication.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +139,50 @@ void huge(MainWindow &w, const QString &path)
     }
 }
 
+// Answers the save dialog with one path and records the box after the save.
+class AnsweredDialogs final : public Dialogs
+{
+public:
+    explicit AnsweredDialogs(QString path) : m_path(std::move(path)) { Dialogs::install(this); }
+    ~AnsweredDialogs() override { Dialogs::install(nullptr); }
+    void messageBox(QWidget *, const QString &text) override { boxes << text; }
+    void errorBox(QWidget *, const QString &text) override { boxes << text; }
+    std::optional<QString> saveFileName(QWidget *, const SaveDialogOptions &) override { return m_path; }
+    QStringList boxes;
+
+private:
+    QString m_path;
+};
+
+// Save of the digits of `text`: the seconds until the box, and the longest the window went without
+// answering a timer of 5 ms meanwhile.
+void save(MainWindow &w, const QString &path, std::size_t textBytes)
+{
+    w.inputArea()->setText(std::string(textBytes, 'a'));
+    w.kindList()->setCurrentIndex(0);
+    w.convertButton()->click();
+    AnsweredDialogs dialogs(path);
+    QElapsedTimer sinceTick, t;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    ticks.start(5);
+    t.start();
+    sinceTick.start();
+    w.saveButton()->click();
+    while (dialogs.boxes.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    longest = std::max(longest, sinceTick.elapsed());
+    std::printf("save of %.0f MB of digits: %.2f s, the window answered within %lld ms at worst (%s)\n",
+                double(textBytes * 8) / 1e6, seconds, static_cast<long long>(longest),
+                qPrintable(dialogs.boxes.value(0).section(QLatin1Char(' '), 0, 1)));
+    QFile::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,6 +222,7 @@ int main(int argc, char **argv)
     std::printf("language file of 1,000,000 keys, one applies (%.1f MB): %.0f ms (read %.0f, apply %.0f)%s\n",
                 double(file.size()) / 1e6, keys.read + keys.apply, keys.read, keys.apply,
                 w.convertButton()->text() == QLatin1String("Los") ? "" : " (NOT APPLIED)");
+    save(w, folder.filePath(QStringLiteral("digits.txt")), 100'000'000);
     if (app.arguments().contains(QStringLiteral("--huge")))
         huge(w, path);
     return 0;
