@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,6 +55,17 @@ private slots:
         QCOMPARE(w->saveButton()->property("Hint").toString(), QStringLiteral("Saves the output"));
         QCOMPARE(w->inputArea()->property("Hint").toString(), QStringLiteral("Type here"));
         QVERIFY(w->saveButton()->toolTip().isEmpty()); // hints are kept, never shown
+    }
+
+    // Names are compared as the user's locale folds letter case, whatever the name's letters: in Turkish an
+    // upper-case I is the dotless ı, so FRMMAIN is not frmMain there (run under tr_TR too).
+    void namesFoldAsTheLocaleDoes()
+    {
+        apply("[FRMMAIN]\r\nFRMMAIN.BUTTON1.CAPTION=Go\r\n[frmMain]\r\nfrmMain.Button4.Caption=Leeren\r\n");
+        const bool dotlessI = QLocale().toLower(QStringLiteral("I")) != QLatin1String("i");
+        QCOMPARE(w->convertButton()->text(), dotlessI ? QStringLiteral("Convert") : QStringLiteral("Go"));
+        // The first section of that name, as the locale folds it.
+        QCOMPARE(w->clearButton()->text(), dotlessI ? QStringLiteral("Leeren") : QStringLiteral("Clear ..."));
     }
 
     void eightBitTextsGoThroughTheCharacterSet()
