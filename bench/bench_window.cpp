@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 
     std::string file = "[frmMain]\r\n";
     for (int i = 0; i < 10'000; ++i)
-        file += "frmMain.outputArea.lines[" + std::to_string(i * 7) +
+        file += "frmMain.memOutput.lines[" + std::to_string(i * 7) +
                 "]=" + std::string(std::size_t(i % 40), 'L') + "\r\n";
     const LanguageFile language(file);
     std::vector<double> runs;
@@ -87,6 +87,8 @@ int main(int argc, char **argv)
         runs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(runs.begin(), runs.end());
-    std::printf("language file with 10,000 output lines on 8M digits: %.0f ms\n", runs[1]);
+    const bool applied = w.outputArea()->byteCount() != digits.size();
+    std::printf("language file with 10,000 output lines on 8M digits: %.0f ms%s\n", runs[1],
+                applied ? "" : " (NOT APPLIED)");
     return 0;
 }

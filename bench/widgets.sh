@@ -4,3 +4,4 @@ set -euo pipefail
 build=${1:-build/release}
 "$build/bench/bench_bytememo"
 "$build/bench/bench_window"
+"$build/bench/bench_language"

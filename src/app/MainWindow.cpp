@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BackgroundJob.h"
 #include "ByteMemo.h"
 #include "CaptionDirection.h"
 #include "Captions.h"
@@ -28,6 +29,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <utility>
 
 #ifndef ZERONE_WEB_ADDRESS
 #define ZERONE_WEB_ADDRESS "https://example.org/"
@@ -141,11 +146,35 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
 
     placeOnScreen(this, QPoint(192, 107));
 
+    m_languageRead = std::make_unique<BackgroundJob>(m_inputArea->viewport());
+    m_save = std::make_unique<BackgroundJob>(m_outputArea->viewport());
     fillLanguageList();
     m_kindList->setCurrentIndex(0);
     showInputCount();
     nameForScreenReaders();
     m_kindList->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::isReadingLanguage() const
+{
+    return m_languageRead->isRunning();
+}
+
+bool MainWindow::isSaving() const
+{
+    return m_save->isRunning();
+}
+
+QString MainWindow::languageNote() const
+{
+    return m_languageRead->note();
+}
+
+QString MainWindow::saveNote() const
+{
+    return m_save->note();
 }
 
 bool MainWindow::event(QEvent *event)
@@ -252,8 +281,18 @@ void MainWindow::nameForScreenReaders()
     m_outputArea->setAccessibleName(withoutAccessKeys(m_outputGroup->title()).trimmed());
 }
 
+void MainWindow::languageApplying()
+{
+    m_countsDeferred = true;
+}
+
 void MainWindow::languageApplied()
 {
+    m_countsDeferred = false;
+    if (std::exchange(m_inputCountDue, false))
+        showInputCount();
+    if (std::exchange(m_outputCountDue, false))
+        showOutputCount();
     nameForScreenReaders();
 }
 
@@ -287,11 +326,19 @@ void MainWindow::fillLanguageList()
 
 void MainWindow::showInputCount()
 {
+    if (m_countsDeferred) {
+        m_inputCountDue = true;
+        return;
+    }
     showCount(m_inputCount, m_inputCountLabel, QPoint(224, 22), m_inputArea->byteCount());
 }
 
 void MainWindow::showOutputCount()
 {
+    if (m_countsDeferred) {
+        m_outputCountDue = true;
+        return;
+    }
     showCount(m_outputCount, m_outputCountLabel, QPoint(88, 22), m_outputArea->byteCount());
 }
 
@@ -326,28 +373,88 @@ void MainWindow::copyOutput()
     m_outputArea->copy();
 }
 
+// The output as it is when Save is chosen is written on a thread of its own; the window goes on meanwhile,
+// and Escape stops the save, leaving the old file as it was. The box comes once it has ended.
 void MainWindow::saveOutput()
 {
     if (!m_saveDialog->execute(this))
         return;
     const QString path = m_saveDialog->fileName();
-    try {
-        saveBytes(path, *m_outputArea->source()); // digits not stored are written without storing them
-    } catch (const SaveError &failure) {
-        Dialogs::current().messageBox(this, failure.message());
-        return;
-    }
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    Dialogs::current().messageBox(this, QStringLiteral("File saved in ") + QDir::toNativeSeparators(folder));
+    struct Saved
+    {
+        std::atomic<bool> done{false}; // every byte written
+        std::optional<QString> failure;
+        std::exception_ptr otherFailure; // out of memory
+    };
+    auto saved = std::make_shared<Saved>();
+    m_save->start(
+        [saved, path, source = m_outputArea->source()](BackgroundJob::Progress &progress) {
+            try {
+                // Digits not stored are written without storing them.
+                saved->done = saveBytes(path, *source, {&progress.stop, &progress.done});
+            } catch (const SaveError &failure) {
+                saved->failure = failure.message();
+            } catch (...) {
+                saved->otherFailure = std::current_exception();
+            }
+        },
+        [](std::size_t written) {
+            return QStringLiteral("Saving %1 MB... Esc stops").arg(double(written) / 1e6, 0, 'f', 1);
+        },
+        [this, saved, path](bool) {
+            if (saved->otherFailure) {
+                try {
+                    std::rethrow_exception(saved->otherFailure);
+                } catch (const std::exception &failure) {
+                    ZeroneApplication::reportFailure(this, failure);
+                }
+            } else if (saved->failure) {
+                Dialogs::current().messageBox(this, *saved->failure);
+            } else if (saved->done) {
+                const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+                Dialogs::current().messageBox(this, QStringLiteral("File saved in ") +
+                                                        QDir::toNativeSeparators(folder));
+            }
+        });
 }
 
+// The file is read and parsed on a thread of its own, keeping only what applies to the window, and applied
+// once it is there; choosing again or Escape drops it.
 void MainWindow::applyChosenLanguage()
 {
     if (m_languageList->currentIndex() < 0)
         return;
     m_currentLanguage = m_languageList->currentText();
-    if (const auto file = openLanguageFile(m_currentLanguage + QLatin1String(".ini")))
-        applyLanguage({this}, *file);
+    const std::optional<QString> path = languageFilePath(m_currentLanguage + QLatin1String(".ini"));
+    if (!path) {
+        m_languageRead->cancel(); // a file chosen before is dropped
+        return;
+    }
+    struct Read
+    {
+        std::optional<LanguageFile> file;
+        std::exception_ptr failure;
+    };
+    auto read = std::make_shared<Read>();
+    m_languageRead->start(
+        [read, path = *path, keep = keepFor({this})](BackgroundJob::Progress &progress) {
+            try {
+                read->file = readLanguageFile(path, keep, &progress.stop);
+            } catch (...) {
+                read->failure = std::current_exception();
+            }
+        },
+        [](std::size_t) { return QStringLiteral("Reading the language file... Esc stops"); },
+        [this, read](bool stopped) {
+            try {
+                if (read->failure)
+                    std::rethrow_exception(read->failure);
+                if (!stopped && read->file)
+                    applyLanguage({this}, *read->file);
+            } catch (const std::exception &failure) {
+                ZeroneApplication::reportFailure(this, failure);
+            }
+        });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

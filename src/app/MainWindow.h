@@ -7,9 +7,11 @@
 #include "ApplyLanguage.h"
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+class BackgroundJob;
 class ByteMemo;
 class FlatStyle;
 class FolderListing;
@@ -54,15 +56,23 @@ class MainWindow : public QWidget, public LanguageWindow
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QWidget *languageWidget() override { return this; }
     std::vector<QObject *> languageComponents() const override { return m_components; }
+    void languageApplying() override;
     void languageApplied() override;
 
     // Owned components in definition order, parents before the controls they contain.
     const std::vector<QObject *> &components() const { return m_components; }
     // The language chosen last; "English" after start-up.
     const QString &currentLanguage() const { return m_currentLanguage; }
+    // Whether a chosen language file is still being read, or the output still being saved.
+    bool isReadingLanguage() const;
+    bool isSaving() const;
+    // The note shown while either goes on, or empty.
+    QString languageNote() const;
+    QString saveNote() const;
 
     // The controls and components, for the program's own code and its tests.
     QLabel *languageLabel() const { return m_languageLabel; }
@@ -113,6 +123,9 @@ private:
     template <typename T> T *own(T *component, const char *name);
 
     QString m_currentLanguage;
+    // While a language file is applied, the counters are shown once at its end: a file may change each of
+    // many lines, each a change of its own.
+    bool m_countsDeferred = false, m_inputCountDue = false, m_outputCountDue = false;
     bool m_iconAsked = false;
     QLabel *m_languageLabel = nullptr, *m_webLabel = nullptr, *m_inputCountLabel = nullptr,
            *m_inputCount = nullptr, *m_kindLabel = nullptr, *m_outputCountLabel = nullptr,
@@ -127,4 +140,6 @@ private:
     SaveDialog *m_saveDialog = nullptr;
     FolderListing *m_languageListing = nullptr;
     std::vector<QObject *> m_components;
+    // The language file being read, and the save going on, each on a thread of its own.
+    std::unique_ptr<BackgroundJob> m_languageRead, m_save;
 };

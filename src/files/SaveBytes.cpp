@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #ifndef Q_OS_WIN
@@ -41,14 +42,26 @@ QString systemError(int code = errno)
 
 constexpr std::size_t Chunk = std::size_t(1) << 20;
 
+// Thrown inside a save that was asked to stop, and caught where it began.
+struct Stopped
+{
+};
+
+void checkStop(const SaveProgress &progress)
+{
+    if (progress.stop && progress.stop->load(std::memory_order_relaxed))
+        throw Stopped{};
+}
+
 // Calls `write` with the bytes of `source` in turn, straight from their storage when they are stored;
 // `write` returns how many it took (0 or less: failure, which it reports itself).
-template <class Write> void writeAll(const ByteSource &source, Write write)
+template <class Write> void writeAll(const ByteSource &source, const SaveProgress &progress, Write write)
 {
     std::string buffer;
     const char *stored = source.stored();
     std::size_t done = 0;
     while (done < source.size()) {
+        checkStop(progress);
         const std::size_t n = std::min(source.size() - done, Chunk);
         const char *data = stored ? stored + done : nullptr;
         if (!data) {
@@ -59,14 +72,30 @@ template <class Write> void writeAll(const ByteSource &source, Write write)
         for (std::size_t taken = 0; taken < n;)
             taken += write(data + taken, n - taken);
         done += n;
+        if (progress.written)
+            progress.written->store(done, std::memory_order_relaxed);
     }
 }
 
 #ifndef Q_OS_WIN
+// The bytes that `fd` takes of `n`, after a write that an interruption did not stop; a failure is a
+// "Stream write error".
+std::size_t writeSome(int fd, const char *data, std::size_t n)
+{
+    ssize_t written;
+    do
+        written = ::write(fd, data, n);
+    while (written < 0 && errno == EINTR);
+    if (written <= 0)
+        writeFailed(systemError(written < 0 ? errno : ENOSPC));
+    return std::size_t(written);
+}
+
 // A device or a pipe is written as it is, never replaced: opened without waiting for a reader, so that a
 // pipe nobody reads is refused at once, as a socket is (which cannot be opened at all); then written to the
 // end, a reader that is there getting every byte.
-void writeInPlace(const QString &path, const QByteArray &native, const ByteSource &bytes, mode_t kind)
+void writeNode(const QString &path, const QByteArray &native, const ByteSource &bytes, mode_t kind,
+               const SaveProgress &progress)
 {
     const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -86,20 +115,101 @@ void writeInPlace(const QString &path, const QByteArray &native, const ByteSourc
         cannotCreate(path, QStringLiteral("It changed while it was being opened."));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a reader that is there gets every byte
-    writeAll(bytes, [fd](const char *data, std::size_t n) -> std::size_t {
-        ssize_t written;
-        do
-            written = ::write(fd, data, n);
-        while (written < 0 && errno == EINTR);
-        if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            ::close(fd);
-            writeFailed(systemError(error));
-        }
-        return std::size_t(written);
-    });
+    try {
+        writeAll(bytes, progress, [fd](const char *data, std::size_t n) { return writeSome(fd, data, n); });
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     if (::close(fd) != 0 && errno != EINTR)
         writeFailed(systemError());
+}
+
+// Owns a descriptor.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Copies what `from` holds from its start into `to` (both at their start), looking at `progress`' stop.
+void copyBytes(int from, int to, const SaveProgress &progress)
+{
+    std::string buffer(Chunk, '\0');
+    for (;;) {
+        checkStop(progress);
+        ssize_t n;
+        do
+            n = ::read(from, buffer.data(), buffer.size());
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            writeFailed(systemError());
+        if (n == 0)
+            return;
+        for (std::size_t taken = 0; taken < std::size_t(n);)
+            taken += writeSome(to, buffer.data() + taken, std::size_t(n) - taken);
+    }
+}
+
+// Writes the existing regular file `target` in place, so that it stays the same file to every name and
+// owner that holds it: its old bytes are first copied aside (beside it, or in the temporary folder where
+// its own folder takes no new file), and put back when writing fails or is stopped; the copy goes once
+// every byte is written and flushed.
+void writeInPlace(const QString &path, const QString &target, const ByteSource &bytes,
+                  const SaveProgress &progress)
+{
+    const QByteArray native = QFile::encodeName(target);
+    Descriptor file;
+    file.fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        cannotCreate(path, systemError());
+    QTemporaryFile aside(QFileInfo(target).dir().filePath(QStringLiteral(".") + QFileInfo(target).fileName() +
+                                                          QStringLiteral(".XXXXXX")));
+    if (!aside.open()) {
+        aside.setFileTemplate(QDir::temp().filePath(QStringLiteral("zerone-save.XXXXXX")));
+        if (!aside.open())
+            cannotCreate(path, aside.errorString());
+    }
+    copyBytes(file.fd, int(aside.handle()), progress); // a stop or failure here leaves the target untouched
+    if (::fsync(int(aside.handle())) != 0)
+        writeFailed(systemError());
+
+    const auto putBack = [&] {
+        const int to = file.fd;
+        return ::lseek(to, 0, SEEK_SET) == 0 && ::lseek(int(aside.handle()), 0, SEEK_SET) == 0 &&
+               ::ftruncate(to, 0) == 0 && [&] {
+                   try {
+                       copyBytes(int(aside.handle()), to, {});
+                       return ::fsync(to) == 0;
+                   } catch (const SaveError &) {
+                       return false;
+                   }
+               }();
+    };
+    try {
+        if (::lseek(file.fd, 0, SEEK_SET) != 0 || ::ftruncate(file.fd, 0) != 0)
+            writeFailed(systemError());
+        writeAll(bytes, progress,
+                 [&](const char *data, std::size_t n) { return writeSome(file.fd, data, n); });
+        if (::fsync(file.fd) != 0)
+            writeFailed(systemError());
+    } catch (const SaveError &failure) {
+        if (!putBack()) {
+            aside.setAutoRemove(false);
+            throw SaveError(failure.what(),
+                            failure.cause() + QStringLiteral("\n\nThe old content is kept in ") +
+                                QDir::toNativeSeparators(aside.fileName()) + QLatin1Char('.'));
+        }
+        throw;
+    } catch (const Stopped &) {
+        if (!putBack())
+            aside.setAutoRemove(false);
+        throw;
+    }
 }
 #endif
 
@@ -111,12 +221,23 @@ QString SaveError::message() const
     return m_cause.isEmpty() ? what : what + QStringLiteral("\n\n") + m_cause;
 }
 
-void saveBytes(const QString &path, std::string_view bytes)
+bool saveBytes(const QString &path, std::string_view bytes, SaveProgress progress)
 {
-    saveBytes(path, ViewedBytes(bytes));
+    return saveBytes(path, ViewedBytes(bytes), progress);
 }
 
-void saveBytes(const QString &path, const ByteSource &bytes)
+namespace {
+
+// The regular file (or new name) that `path` stands for, links followed to the end.
+QString finalTarget(const QString &path)
+{
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
+void save(const QString &path, const ByteSource &bytes, const SaveProgress &progress)
 {
 #ifndef Q_OS_WIN // Windows keeps no devices, pipes or sockets among files
     const QByteArray native = QFile::encodeName(path);
@@ -124,11 +245,10 @@ void saveBytes(const QString &path, const ByteSource &bytes)
     {
     };
     if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return writeInPlace(path, native, bytes, st.st_mode & S_IFMT);
+        return writeNode(path, native, bytes, st.st_mode & S_IFMT, progress);
 #endif
 
-    QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    const QString target = finalTarget(path);
     const QFileInfo targetInfo(target);
     if (targetInfo.exists()) {
         // The mode bits, not the current user's access: root may write anything, yet a file without any
@@ -142,11 +262,38 @@ void saveBytes(const QString &path, const ByteSource &bytes)
             cannotCreate(path, QStringLiteral("You have no permission to change the file."));
     }
 
+#ifndef Q_OS_WIN
+    struct stat old
+    {
+    };
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // A second name would keep the old bytes if a new file took this one.
+    if (exists && old.st_nlink > 1)
+        return writeInPlace(path, target, bytes, progress);
+#endif
+
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+#ifndef Q_OS_WIN
+        if (exists) // the folder takes no new file, yet the file itself may be written
+            return writeInPlace(path, target, bytes, progress);
+#endif
         cannotCreate(path, file.errorString());
+    }
+#ifndef Q_OS_WIN
+    // The new file takes the old one's owner and group (QSaveFile gives it the mode); where it cannot
+    // (another owner, and not root), the old file is written in place instead.
+    if (exists) {
+        const int fd = int(file.handle());
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            file.cancelWriting();
+            return writeInPlace(path, target, bytes, progress);
+        }
+    }
+#endif
     // QSaveFile can report success after a short write on a full disk: write until every byte is taken.
-    writeAll(bytes, [&file](const char *data, std::size_t n) -> std::size_t {
+    writeAll(bytes, progress, [&file](const char *data, std::size_t n) -> std::size_t {
         const qint64 written = file.write(data, qint64(n));
         if (written <= 0)
             writeFailed(file);
@@ -154,6 +301,7 @@ void saveBytes(const QString &path, const ByteSource &bytes)
     });
     if (!file.flush())
         writeFailed(file);
+    checkStop(progress);
     if (!file.commit()) {
         // Every byte was written beside the target: unless the last of them failed, what failed is putting
         // them in the target's place (a file another program holds open, a name the file system refuses).
@@ -161,4 +309,16 @@ void saveBytes(const QString &path, const ByteSource &bytes)
             writeFailed(file.errorString());
         cannotCreate(path, file.errorString());
     }
+}
+
+} // namespace
+
+bool saveBytes(const QString &path, const ByteSource &bytes, SaveProgress progress)
+{
+    try {
+        save(path, bytes, progress);
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
 }

@@ -1,10 +1,16 @@
 #pragma once
-// Writing a file that never destroys what was there: the bytes go to a temporary file beside the target,
-// which replaces the target only when every byte is written and flushed.
+// Writing a file that never destroys what was there. The bytes go to a temporary file beside the target,
+// which replaces the target only when every byte is written and flushed, and takes the target's owner,
+// group and mode. Where a new file in its place could not be the same file to everyone who holds it (a
+// second hard link, an owner or group it cannot be given, a folder where no new file can be made), the old
+// bytes are copied aside, the target is written in place, and the copy is dropped only once every byte is
+// written; a failure or a stop puts the old bytes back.
 
 #include "ByteSource.h"
 
 #include <QString>
+#include <atomic>
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,14 +28,23 @@ private:
     QString m_cause;
 };
 
-// Writes exactly `bytes` to `path` (a symbolic link is followed to its target; an existing file keeps its
-// permissions). Throws SaveError("Cannot create file <path>", the path in the system's form) when the file
-// cannot be created or replaced (missing folder, no access, a folder of that name, a read-only file even for
-// root, a file another program holds, a name the file system refuses), and SaveError("Stream write error")
-// when writing fails (a full disk). On failure the old file is
-// untouched and no temporary file is left. Only a regular file goes through a temporary file: a device or
-// named pipe (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads,
-// and a socket, fail at once with "Cannot create file".
-void saveBytes(const QString &path, std::string_view bytes);
+// What a save on another thread sees of the one who waits for it: whether to stop (looked at after each
+// mebibyte), and where to count the bytes written.
+struct SaveProgress
+{
+    const std::atomic<bool> *stop = nullptr;
+    std::atomic<std::size_t> *written = nullptr;
+};
+
+// Writes exactly `bytes` to `path` (a symbolic link is followed to its target, which is written; an existing
+// file keeps its owner, group, mode and hard links). Throws SaveError("Cannot create file <path>", the path
+// in the system's form) when the file cannot be created or replaced (missing folder, no access, a folder of
+// that name, a read-only file even for root, a file another program holds, a name the file system refuses),
+// and SaveError("Stream write error") when writing fails (a full disk). On failure the old file is untouched
+// and no temporary file is left. Only a regular file goes through a temporary file: a device or named pipe
+// (or a link to one) is never replaced but opened and written as it is; a pipe that nobody reads, and a
+// socket, fail at once with "Cannot create file". Returns false when `progress.stop` was set before the end:
+// a file is then as it was (a device or pipe has had what was written so far).
+bool saveBytes(const QString &path, std::string_view bytes, SaveProgress progress = {});
 // The same for bytes that need not be stored: they are made and written a piece at a time.
-void saveBytes(const QString &path, const ByteSource &bytes);
+bool saveBytes(const QString &path, const ByteSource &bytes, SaveProgress progress = {});

@@ -2,9 +2,11 @@
 
 #include "CodePage.h"
 #include "LineBreak.h"
+#include "Unicode.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace Utf8Bytes {
 
@@ -37,17 +39,7 @@ std::string fromBytes(std::string_view bytes)
             ++i;
             continue;
         }
-        const char16_t c = b < 0x80 ? char16_t(b) : CodePage::toChar(b);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        Unicode::appendUtf8(b < 0x80 ? char32_t(b) : char32_t(CodePage::toChar(b)), out);
     }
     return out;
 }
@@ -57,30 +49,10 @@ namespace {
 // The character at `i` (moved past it); U+FFFD for a malformed sequence, which then takes one byte.
 char32_t decode(std::string_view in, std::size_t &i)
 {
-    const auto lead = static_cast<std::uint8_t>(in[i]);
-    std::size_t length = 0;
-    char32_t c = 0;
-    if (lead < 0x80)
-        return ++i, lead;
-    if (lead >= 0xC2 && lead < 0xE0)
-        length = 2, c = lead & 0x1F;
-    else if (lead >= 0xE0 && lead < 0xF0)
-        length = 3, c = lead & 0x0F;
-    else if (lead >= 0xF0 && lead < 0xF5)
-        length = 4, c = lead & 0x07;
-    if (length == 0 || i + length > in.size())
-        return ++i, 0xFFFD;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<std::uint8_t>(in[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return ++i, 0xFFFD;
-        c = (c << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
-        return ++i, 0xFFFD;
-    i += length;
-    return c;
+    if (const std::optional<char32_t> c = Unicode::decodeUtf8(in, i))
+        return *c;
+    ++i;
+    return Unicode::Replacement;
 }
 
 } // namespace
@@ -123,15 +95,11 @@ bool toLatin1(std::string &text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += char(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) { // U+0080..U+00FF
-            out += char(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<char32_t> c = Unicode::decodeUtf8(text, i);
+        if (!c || *c > 0xFF)
             return false;
-        }
+        out += char(*c);
     }
     text = std::move(out);
     return true;
@@ -141,15 +109,8 @@ std::string fromLatin1(std::string_view latin1)
 {
     std::string out;
     out.reserve(latin1.size() + latin1.size() / 8);
-    for (const char b : latin1) {
-        const auto c = static_cast<unsigned char>(b);
-        if (c < 0x80) {
-            out += b;
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (const char b : latin1)
+        Unicode::appendUtf8(static_cast<unsigned char>(b), out);
     return out;
 }
 

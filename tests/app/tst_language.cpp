@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,6 +55,17 @@ private slots:
         QCOMPARE(w->saveButton()->property("Hint").toString(), QStringLiteral("Saves the output"));
         QCOMPARE(w->inputArea()->property("Hint").toString(), QStringLiteral("Type here"));
         QVERIFY(w->saveButton()->toolTip().isEmpty()); // hints are kept, never shown
+    }
+
+    // Names are compared as the user's locale folds letter case, whatever the name's letters: in Turkish an
+    // upper-case I is the dotless ı, so FRMMAIN is not frmMain there (run under tr_TR too).
+    void namesFoldAsTheLocaleDoes()
+    {
+        apply("[FRMMAIN]\r\nFRMMAIN.BUTTON1.CAPTION=Go\r\n[frmMain]\r\nfrmMain.Button4.Caption=Leeren\r\n");
+        const bool dotlessI = QLocale().toLower(QStringLiteral("I")) != QLatin1String("i");
+        QCOMPARE(w->convertButton()->text(), dotlessI ? QStringLiteral("Convert") : QStringLiteral("Go"));
+        // The first section of that name, as the locale folds it.
+        QCOMPARE(w->clearButton()->text(), dotlessI ? QStringLiteral("Leeren") : QStringLiteral("Clear ..."));
     }
 
     void eightBitTextsGoThroughTheCharacterSet()
@@ -221,11 +233,13 @@ private slots:
     {
         const QByteArray longText(100'000, 'W');
         apply("[frmMain]\r\nfrmMain.Caption=" + longText + "\r\nfrmMain.Button1.Caption=" + longText +
-              "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText + "\r\n");
+              "\r\nfrmMain.Label3.Caption=" + longText + "\r\nfrmMain.cbInput.items[1]=" + longText +
+              "\r\nfrmMain.Button7.Hint=" + longText + "\r\n");
         QCOMPARE(w->windowHandle()->title(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->convertButton()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->kindLabel()->text(), QString(MaxCaptionLength, QLatin1Char('W')));
         QCOMPARE(w->kindList()->itemText(1), QString(MaxCaptionLength, QLatin1Char('W')));
+        QCOMPARE(w->saveButton()->property("Hint").toString(), QString(MaxCaptionLength, QLatin1Char('W')));
     }
 
 private:

@@ -300,6 +300,47 @@ private slots:
         QFile::remove(path);
     }
 
+    // A large file is read on a thread of its own: the window takes keys meanwhile, the note shows after half
+    // a second, and Escape drops the file; left alone, it applies.
+    void aLargeFileIsReadWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape drops it") << true;
+        QTest::newRow("left alone it applies") << false;
+    }
+    void aLargeFileIsReadWhileTheWindowAnswers()
+    {
+        QFETCH(bool, escape);
+        {
+            QFile f(dir->filePath("Large.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray comments = QByteArray(";\r\n").repeated(1 << 20);
+            for (int i = 0; i < 48; ++i) // 144 MB of comments, then the caption
+                QVERIFY(f.write(comments) == comments.size());
+            QVERIFY(f.write("[frmMain]\r\nfrmMain.Caption=large\r\n") > 0);
+        }
+        QVERIFY(start());
+        w->inputArea()->clear();
+        w->inputArea()->setFocus();
+        choose("Large");
+        QTRY_VERIFY(w->isReadingLanguage());
+        QTest::keyClicks(w->inputArea(), "typed");
+        QCOMPARE(QByteArray::fromStdString(w->inputArea()->text()), QByteArray("typed"));
+        QTRY_COMPARE(w->languageNote(), QStringLiteral("Reading the language file... Esc stops"));
+        QVERIFY(w->isReadingLanguage());
+        if (escape) {
+            QTest::keyClick(w->inputArea(), Qt::Key_Escape);
+            QTRY_VERIFY(!w->isReadingLanguage());
+            QCOMPARE(w->languageNote(), QString());
+            QCOMPARE(w->windowTitle(), QStringLiteral("Zerone 0.1"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isReadingLanguage(), 120'000);
+            QCOMPARE(w->windowTitle(), QStringLiteral("large"));
+        }
+        QVERIFY(dialogs->errors.isEmpty());
+        QFile::remove(dir->filePath("Large.ini"));
+    }
+
     void deliveredFilesAreSound_data()
     {
         QTest::addColumn<QString>("path");

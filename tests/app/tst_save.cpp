@@ -99,9 +99,9 @@ private slots:
         w->outputArea()->setText(output);
         dialogs->saveAnswers.push_back(dir.filePath(chosen));
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
+                                                    QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QCOMPARE(readAll(dir.filePath(written)).toHex(' '), bytes(output).toHex(' '));
-        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
-                                                QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QCOMPARE(dialogs->filters.value(0), QStringLiteral("Text files (*.txt);;All (*.*)"));
         QCOMPARE(w->outputArea()->text(), output); // saving changes nothing
     }
@@ -118,6 +118,7 @@ private slots:
         w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs->messages.size(), 1);
         QCOMPARE(readAll(path), QByteArray("new"));
         const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                               QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -139,6 +140,7 @@ private slots:
         w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(link);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs->messages.size(), 1);
         QCOMPARE(readAll(target), QByteArray("new"));
         QVERIFY(QFileInfo(link).isSymLink());
 #endif
@@ -225,7 +227,7 @@ private slots:
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         // What failed, with the path in the system's form, and on a line after an empty one, why.
-        QCOMPARE(dialogs->messages.size(), 1);
+        QTRY_COMPARE(dialogs->messages.size(), 1);
         const QStringList parts = dialogs->messages[0].split(QStringLiteral("\n\n"));
         QCOMPARE(parts.size(), 2);
         QCOMPARE(parts[0], QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(path));
@@ -258,12 +260,66 @@ private slots:
         QVERIFY(w->outputArea()->isUnstored());
         dialogs->saveAnswers.push_back(dir.filePath(QStringLiteral("digits.txt")));
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
-        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
-                                                QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
+        QTRY_COMPARE(dialogs->messages, QStringList{QStringLiteral("File saved in ") +
+                                                    QDir::toNativeSeparators(dir.path() + QLatin1Char('/'))});
         QVERIFY(w->outputArea()->isUnstored());
         const QByteArray saved = readAll(dir.filePath(QStringLiteral("digits.txt")));
         QCOMPARE(saved.size(), qsizetype(text.size() * 8));
         QCOMPARE(saved, bytes(w->outputArea()->text()));
+    }
+
+    // A large save runs on a thread of its own: the window takes keys meanwhile, the note shows how much is
+    // written, and Escape stops it, leaving the old file as it was and no box; left alone it ends with the
+    // box, the file holding every digit.
+    void aLargeSaveGoesOnWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("secondLink"); // written in place, its old bytes put back on a stop
+        QTest::newRow("Escape stops it") << true << false;
+        QTest::newRow("Escape stops it, a file with a second hard link") << true << true;
+        QTest::newRow("left alone it ends") << false << false;
+    }
+    void aLargeSaveGoesOnWhileTheWindowAnswers()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, secondLink);
+        const QString path = dir.filePath(QStringLiteral("large.txt"));
+        writeFile(path, "old content");
+#ifndef Q_OS_WIN
+        if (secondLink)
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(dir.filePath(QStringLiteral("also.txt"))).constData()),
+                     0);
+#else
+        if (secondLink)
+            QSKIP("hard links are made with POSIX calls here");
+#endif
+        w->inputArea()->setText(ByteString(std::size_t(64) << 20, 'a')); // 512 MiB of digits
+        w->kindList()->setCurrentIndex(0);
+        QTest::mouseClick(w->convertButton(), Qt::LeftButton);
+        w->inputArea()->clear();
+        dialogs->saveAnswers.push_back(path);
+        QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QVERIFY(w->isSaving());
+        QTest::keyClicks(w->inputArea(), "typed");
+        QCOMPARE(QByteArray::fromStdString(w->inputArea()->text()), QByteArray("typed"));
+        QTRY_VERIFY(w->saveNote().startsWith(QLatin1String("Saving ")));
+        QVERIFY(w->saveNote().endsWith(QLatin1String(" MB... Esc stops")));
+        if (escape) {
+            QTest::keyClick(w->inputArea(), Qt::Key_Escape);
+            QTRY_VERIFY(!w->isSaving());
+            QCOMPARE(readAll(path), QByteArray("old content"));
+            if (secondLink)
+                QCOMPARE(readAll(dir.filePath(QStringLiteral("also.txt"))), QByteArray("old content"));
+            QVERIFY(dialogs->messages.isEmpty());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isSaving(), 300'000);
+            QCOMPARE(dialogs->messages.size(), 1);
+            QCOMPARE(QFileInfo(path).size(), qint64(512) << 20);
+        }
+        QCOMPARE(w->saveNote(), QString());
+        QCOMPARE(QByteArray::fromStdString(w->inputArea()->text()),
+                 QByteArray("typed")); // Escape took no key
     }
 
     void nodesThatAreNotFilesAreWrittenNeverReplaced_data()
@@ -316,6 +372,7 @@ private slots:
         w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs->messages.size(), 1);
         const QString expected =
             outcome == "saved" ? QStringLiteral("File saved in ") + QDir::toNativeSeparators(dir.path() + '/')
             : outcome == "cannot create" ? QStringLiteral("Cannot create file ") + path
@@ -352,8 +409,8 @@ private slots:
         w->outputArea()->setText("new");
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialogs->messages.size(), 1);
         CloseHandle(held);
-        QCOMPARE(dialogs->messages.size(), 1);
         const QStringList parts = dialogs->messages[0].split(QStringLiteral("\n\n"));
         QCOMPARE(parts.size(), 2);
         QCOMPARE(parts[0], QStringLiteral("Cannot create file ") + QDir::toNativeSeparators(path));

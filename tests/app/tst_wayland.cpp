@@ -338,10 +338,11 @@ private slots:
                 }
             });
             driver.start(10);
-            w->saveButton()->click(); // returns once the box is closed
+            w->saveButton()->click(); // the save goes on on a thread of its own, then the box shows
+            QTRY_COMPARE(step, 2);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
             driver.stop();
 
-            QCOMPARE(step, 2);
             QVERIFY2(urgent.isEmpty(),
                      qPrintable(QString("round %1: marked: %2").arg(round).arg(urgent.join(", "))));
             QCOMPARE(boxText, "File saved in " + dir.path() + "/");

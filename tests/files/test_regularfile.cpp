@@ -25,9 +25,9 @@ TEST_F(ReadRegularFile, GivesTheBytesOfARegularFileOrALinkToOne)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("a\r\n\0b", 5));
     file.close();
-    EXPECT_EQ(readRegularFile(file.fileName()), QByteArray("a\r\n\0b", 5));
+    EXPECT_EQ(readRegularFile(file.fileName()), std::string("a\r\n\0b", 5));
     ASSERT_TRUE(QFile::link(file.fileName(), path("link.ini")));
-    EXPECT_EQ(readRegularFile(path("link.ini")), QByteArray("a\r\n\0b", 5));
+    EXPECT_EQ(readRegularFile(path("link.ini")), std::string("a\r\n\0b", 5));
 }
 
 TEST_F(ReadRegularFile, RefusesAnythingElseAtOnce)

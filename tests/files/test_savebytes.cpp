@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,7 +48,27 @@ struct SaveCase
     const char *cause = nullptr;               // why, when it is our words; otherwise any of the system's
 };
 
-constexpr auto ReadWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+constexpr auto ReadWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup; // 0640
+
+// What the disk says of a name, links followed.
+struct Node
+{
+    ino_t inode = 0;
+    nlink_t links = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0; // the permission bits
+};
+
+Node node(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_nlink, st.st_uid, st.st_gid, st.st_mode & 07777};
+}
 
 const SaveCase Cases[] = {
     {"a new file", [](const QDir &d) { return d.filePath("new.txt"); }, nullptr,
@@ -88,6 +110,38 @@ const SaveCase Cases[] = {
      [](const QDir &d) {
          EXPECT_TRUE(QFileInfo(d.filePath("link.txt")).isSymLink());
          EXPECT_EQ(readAll(d.filePath("target.txt")), QByteArray::fromStdString(Bytes));
+         EXPECT_EQ(node(d.filePath("target.txt")).mode, 0640u);
+         EXPECT_EQ(node(d.filePath("target.txt")).links, 1u);
+     }},
+    {"a second hard link: both names get the new bytes, one file still",
+     [](const QDir &d) {
+         writeFile(d.filePath("first.txt"), "old", ReadWrite);
+         ::link(QFile::encodeName(d.filePath("first.txt")).constData(),
+                QFile::encodeName(d.filePath("second.txt")).constData());
+         return d.filePath("first.txt");
+     },
+     nullptr,
+     [](const QDir &d) {
+         EXPECT_EQ(readAll(d.filePath("first.txt")), QByteArray::fromStdString(Bytes));
+         EXPECT_EQ(readAll(d.filePath("second.txt")), QByteArray::fromStdString(Bytes));
+         const Node first = node(d.filePath("first.txt")), second = node(d.filePath("second.txt"));
+         EXPECT_EQ(first.links, 2u);
+         EXPECT_EQ(first.inode, second.inode);
+         EXPECT_EQ(first.mode, 0640u);
+     }},
+    {"a symbolic link to a file with a second hard link",
+     [](const QDir &d) {
+         writeFile(d.filePath("first.txt"), "old", ReadWrite);
+         ::link(QFile::encodeName(d.filePath("first.txt")).constData(),
+                QFile::encodeName(d.filePath("second.txt")).constData());
+         QFile::link(d.filePath("first.txt"), d.filePath("link.txt"));
+         return d.filePath("link.txt");
+     },
+     nullptr,
+     [](const QDir &d) {
+         EXPECT_TRUE(QFileInfo(d.filePath("link.txt")).isSymLink());
+         EXPECT_EQ(readAll(d.filePath("second.txt")), QByteArray::fromStdString(Bytes));
+         EXPECT_EQ(node(d.filePath("first.txt")).links, 2u);
      }},
     {"a full device",
      [](const QDir &d) {
@@ -192,6 +246,95 @@ TEST(SaveBytes, WritesIntoAPipeThatIsRead)
     };
     ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file of another owner and group keeps them, and its mode, whichever way it is written: replaced by a
+// new file (root gives it the old owner) or written in place (a second hard link).
+TEST(SaveBytes, AFileOfAnotherOwnerKeepsItsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another owner";
+    for (const bool secondLink : {false, true}) {
+        {
+            SCOPED_TRACE(testing::Message() << "second link " << secondLink);
+            QTemporaryDir temporary;
+            const QDir dir(temporary.path());
+            const QString path = dir.filePath("theirs.txt");
+            writeFile(path, "old", ReadWrite);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 8765), 0);
+            if (secondLink) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(dir.filePath("also.txt")).constData()),
+                          0);
+            }
+            const Node before = node(path);
+            EXPECT_TRUE(saveBytes(path, Bytes));
+            const Node after = node(path);
+            EXPECT_EQ(readAll(path), QByteArray::fromStdString(Bytes));
+            EXPECT_EQ(after.owner, 4321u);
+            EXPECT_EQ(after.group, 8765u);
+            EXPECT_EQ(after.mode, 0640u);
+            EXPECT_EQ(after.links, before.links);
+            if (secondLink) {
+                EXPECT_EQ(after.inode, before.inode);
+                EXPECT_EQ(readAll(dir.filePath("also.txt")), QByteArray::fromStdString(Bytes));
+            }
+            QStringList left =
+                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            EXPECT_EQ(left, secondLink ? QStringList({"also.txt", "theirs.txt"}) : QStringList{"theirs.txt"});
+        }
+    }
+}
+
+// Bytes whose reading asks the save to stop once `after` pieces have been read: a stop that comes while
+// the new bytes are being written.
+class StoppingBytes final : public ByteSource
+{
+public:
+    StoppingBytes(std::atomic<bool> &stop, int after) : m_stop(stop), m_after(after) {}
+    std::size_t size() const override { return 5 << 20; }
+    void read(std::size_t, std::size_t count, char *out) const override
+    {
+        std::fill_n(out, count, 'n');
+        if (++m_reads >= m_after)
+            m_stop = true;
+    }
+
+private:
+    std::atomic<bool> &m_stop;
+    int m_after;
+    mutable int m_reads = 0;
+};
+
+// A save stopped before its end leaves the old file as it was, and nothing beside it, whichever way it
+// writes; `written` counts what went out.
+TEST(SaveBytes, AStopLeavesTheOldFile)
+{
+    for (const bool secondLink : {false, true}) {
+        for (const int after : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "second link " << secondLink << ", stop after " << after);
+            QTemporaryDir temporary;
+            const QDir dir(temporary.path());
+            const QString path = dir.filePath("old.txt");
+            writeFile(path, "old bytes", ReadWrite);
+            if (secondLink) {
+                ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(dir.filePath("also.txt")).constData()),
+                          0);
+            }
+            std::atomic<bool> stop{after == 0};
+            std::atomic<std::size_t> written{0};
+            const StoppingBytes bytes(stop, after);
+            EXPECT_FALSE(saveBytes(path, bytes, {&stop, &written}));
+            EXPECT_EQ(readAll(path), QByteArray("old bytes"));
+            EXPECT_EQ(written.load(), std::size_t(std::max(after, 0)) << 20);
+            if (secondLink) {
+                EXPECT_EQ(readAll(dir.filePath("also.txt")), QByteArray("old bytes"));
+            }
+            EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      secondLink ? QStringList({"also.txt", "old.txt"}) : QStringList{"old.txt"});
+        }
+    }
 }
 
 } // namespace
