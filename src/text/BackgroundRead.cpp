@@ -11,6 +11,15 @@ BackgroundRead::BackgroundRead(Work work) : m_shared(std::make_shared<Shared>())
     });
 }
 
+BackgroundRead::BackgroundRead(std::optional<std::string> bytes) : m_shared(std::make_shared<Shared>())
+{
+    if (bytes) {
+        m_shared->progress.received(bytes->size());
+        m_shared->bytes = std::move(*bytes);
+    }
+    m_shared->state = bytes ? State::Done : State::NoText;
+}
+
 BackgroundRead::~BackgroundRead()
 {
     m_shared->progress.m_stop = true;

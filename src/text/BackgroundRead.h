@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,13 +35,17 @@ public:
     using Work = std::function<State(Progress &progress, std::string &out)>;
 
     explicit BackgroundRead(Work work);
+    // A read that ended as it began, without a thread: Done with `bytes`, or NoText without them (a
+    // clipboard that answers on the caller's thread, as the toolkit's does).
+    explicit BackgroundRead(std::optional<std::string> bytes);
     // Stops the work (within 50 ms) and waits for the thread; an answer that comes later is dropped.
     ~BackgroundRead();
     BackgroundRead(const BackgroundRead &) = delete;
     BackgroundRead &operator=(const BackgroundRead &) = delete;
 
     // Going, then Done (the bytes are there), NoText (nobody holds the clipboard or it holds no text),
-    // TimedOut (the owner did not answer, or stopped sending, for 4 seconds) or Stopped.
+    // TimedOut (the owner did not answer, or stopped sending, for the route's silence limit:
+    // ClipboardRoute::silenceLimit()) or Stopped.
     State state() const;
     // The bytes that came so far.
     std::size_t received() const;

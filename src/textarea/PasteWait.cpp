@@ -27,6 +27,7 @@ void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::size_t at)
     m_waited.start();
     m_check.start(10, this);
     QCoreApplication::instance()->installEventFilter(this); // Escape ends the wait wherever the focus is
+    check(); // a read that ended as it began gives its bytes now
 }
 
 void PasteWait::stop()

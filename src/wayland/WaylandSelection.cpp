@@ -28,8 +28,11 @@ namespace WaylandSelection {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto ReadIdle = 4s; // for the owner's first byte, or the next one
-constexpr const char *BytesMime = "application/x-zerone-bytes";
+// A read gives the owner this long for its first byte, and for each one after: an owner that answers at all
+// starts writing into the pipe within a fraction of a second, even one that makes its text first (GTK and
+// Qt make hundreds of megabytes in less), so this much silence means it is stopped or hung, not slow.
+constexpr std::chrono::milliseconds SilenceLimit = 4s;
+constexpr const char *BytesMime = ZeroneBytesType;
 
 // What we offer, and the encoding of each type, both ways: the names GTK and Qt use, and X11's names, which
 // programs bridged from X11 ask for.
@@ -158,7 +161,7 @@ public:
         return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
                                                     BackgroundRead::Progress &progress, std::string &out) {
             std::string read;
-            const BackgroundRead::State state = PipeTransfer::receive(fd, read, ReadIdle, progress);
+            const BackgroundRead::State state = PipeTransfer::receive(fd, read, SilenceLimit, progress);
             if (state == BackgroundRead::State::Done)
                 out = Utf8Bytes::fromEncoding(std::move(read), encoding);
             return state;
@@ -747,6 +750,31 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
 {
     Connection *c = connection();
     return c ? c->startReading(which) : nullptr;
+}
+
+namespace {
+
+class Route final : public ClipboardRoute
+{
+public:
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to) override
+    {
+        return WaylandSelection::own(which, std::move(source), from, to);
+    }
+    std::unique_ptr<BackgroundRead> startReading(Which which) override
+    {
+        return WaylandSelection::startReading(which);
+    }
+    bool hasText(Which which) override { return WaylandSelection::hasText(which); }
+    bool hasPrimary() const override { return true; }
+    std::chrono::milliseconds silenceLimit() const override { return SilenceLimit; }
+};
+
+} // namespace
+
+std::unique_ptr<ClipboardRoute> route()
+{
+    return available() ? std::make_unique<Route>() : nullptr;
 }
 
 void setIdleLimit(std::chrono::milliseconds limit)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,7 +20,10 @@
 namespace X11Selection {
 namespace {
 
-constexpr auto ReadTimeout = std::chrono::seconds(4); // for an answer, or for the next piece
+// A read gives the owner this long to answer, and then for each piece: an owner that answers at all does so
+// within a fraction of a second, even one that makes its text first (GTK and Qt make hundreds of megabytes
+// in less), so this much silence means it is stopped or hung, not slow.
+constexpr std::chrono::milliseconds SilenceLimit = std::chrono::seconds(4);
 
 // A connection of its own for one read, so the toolkit's event queue never sees the reply events.
 class Reader
@@ -166,7 +170,7 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
     }
     const xcb_window_t window = makeWindow(c);
     // One wait for the owner to say what it has and start giving it, however many questions that takes.
-    auto deadline = Clock::now() + ReadTimeout;
+    auto deadline = Clock::now() + SilenceLimit;
     const xcb_atom_t target = bestTarget(reader, window, atoms, selection, deadline);
     if (target == XCB_ATOM_NONE)
         return std::nullopt;
@@ -198,7 +202,7 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
         reserveLarge(selected.text, announced); // no such room: the storage grows as it must
     }
     for (;;) {
-        deadline = Clock::now() + ReadTimeout;
+        deadline = Clock::now() + SilenceLimit;
         if (!reader.waitFor(
                 [&](xcb_generic_event_t *e) {
                     const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
@@ -241,6 +245,13 @@ bool owns(Which which)
            ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) == s->window();
 }
 
+bool hasOwner(Which which)
+{
+    Reader reader;
+    return reader.ok() &&
+           ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) != XCB_WINDOW_NONE;
+}
+
 std::optional<std::string> read(Which which)
 {
     SelectionOwner *s = SelectionOwner::instance();
@@ -268,6 +279,33 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
                : reader.timedOut() ? BackgroundRead::State::TimedOut
                                    : BackgroundRead::State::NoText;
     });
+}
+
+namespace {
+
+class Route final : public ClipboardRoute
+{
+public:
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to) override
+    {
+        return X11Selection::own(which, std::move(source), from, to);
+    }
+    std::unique_ptr<BackgroundRead> startReading(Which which) override
+    {
+        return X11Selection::startReading(which);
+    }
+    bool hasText(Which which) override { return hasOwner(which); }
+    bool hasPrimary() const override { return true; }
+    std::chrono::milliseconds silenceLimit() const override { return SilenceLimit; }
+};
+
+} // namespace
+
+std::unique_ptr<ClipboardRoute> route()
+{
+    // The connection is made at the first copy or paste, which keeps the program's start free of it.
+    const char *display = std::getenv("DISPLAY");
+    return display && *display ? std::make_unique<Route>() : nullptr;
 }
 
 void setChunkSize(std::size_t bytes)
