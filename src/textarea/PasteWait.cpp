@@ -96,6 +96,16 @@ void PasteWait::check()
         stop();
         Dialogs::current().messageBox(m_area, ownerSilentMessage());
         return;
+    case State::OwnerGone:
+        stop();
+        Dialogs::current().messageBox(m_area, ownerGoneMessage());
+        return;
+    case State::TooLarge: {
+        const std::size_t received = m_read->received();
+        stop();
+        Dialogs::current().messageBox(m_area, tooLargeMessage(received));
+        return;
+    }
     case State::NoText:
     case State::Stopped:
         stop();

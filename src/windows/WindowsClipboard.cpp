@@ -307,7 +307,8 @@ std::unique_ptr<BackgroundRead> startReading()
         if (answer->outcome == Outcome::NoText)
             return BackgroundRead::State::NoText;
         out = std::move(answer->bytes);
-        progress.received(out.size());
+        if (!progress.received(out.size()))
+            return BackgroundRead::State::TooLarge;
         return BackgroundRead::State::Done;
     });
 }

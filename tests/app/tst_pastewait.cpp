@@ -6,14 +6,18 @@
 #include "ProgramFolder.h"
 #include "WindowTest.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -109,20 +113,51 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // Owners that answer badly: each paste ends by itself, or with Escape, and the input keeps its text.
+    // The context menu opens at once while the clipboard's owner is stopped, Paste enabled: whether there
+    // is something to paste is the X server's answer, never the owner's.
+    void theContextMenuOpensAtOnceWhileTheOwnerIsStopped()
+    {
+        QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "stopped"));
+        stopOwner();
+        ByteMemo *area = w->inputArea();
+        QElapsedTimer clock;
+        clock.start();
+        QWidget *viewport = area->viewport(); // where a right click lands
+        QContextMenuEvent event(QContextMenuEvent::Mouse, viewport->rect().center(),
+                                viewport->mapToGlobal(viewport->rect().center()));
+        QCoreApplication::sendEvent(viewport, &event);
+        const qint64 took = clock.elapsed();
+        QMenu *menu = area->findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(),
+                                        [](QAction *a) { return a->text().remove('&') == "Paste"; });
+        QVERIFY(paste != actions.end());
+        QVERIFY((*paste)->isEnabled());
+        QVERIFY2(took < 500, qPrintable(QString("the menu took %1 ms").arg(took)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+    }
+
+    // Owners that answer badly: each paste ends by itself (with the message that says why), or with
+    // Escape, and the input keeps its text.
     void oddOwnersEndCleanly_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("escape"); // the user stops it
-        QTest::newRow("dies in the middle") << "dies" << false;
-        QTest::newRow("text in 32-bit units") << "format32" << false;
-        QTest::newRow("pieces for ever") << "endless" << true;
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("dies in the middle") << "dies" << false << QStringList{PasteWait::ownerGoneMessage()};
+        QTest::newRow("text in 32-bit units") << "format32" << false << QStringList{};
+        QTest::newRow("pieces for ever") << "endless" << true << QStringList{};
     }
     void oddOwnersEndCleanly()
     {
         QFETCH(QString, mode);
         QFETCH(bool, escape);
+        QFETCH(QStringList, messages);
         QVERIFY(startOwner({QStringLiteral(ODD_OWNER), mode}, {}));
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
         if (escape) {
             QTest::qWait(1500);
@@ -130,6 +165,26 @@ private slots:
             QTest::keyClick(w->pasteButton(), Qt::Key_Escape);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
+        // Told at once, not after the silence an owner that does not answer is given.
+        if (!escape)
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString("ended after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(dialogs->messages, messages);
+        QCOMPARE(w->inputArea()->text(), "kept");
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // An owner that sends for ever, the user doing nothing: the paste stops before memory runs short
+    // (judged here against 40 MB of available memory), the area keeps what it had, and a box says why.
+    void anEndlessStreamStopsBeforeMemoryRunsShort()
+    {
+        BackgroundRead::setAvailableMemory(40u << 20);
+        const auto restore = qScopeGuard([] { BackgroundRead::setAvailableMemory(0); });
+        QVERIFY(startOwner({QStringLiteral(ODD_OWNER), "endless"}, {}));
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 60000);
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages.first().startsWith("The clipboard kept sending more text than memory"),
+                 qPrintable(dialogs->messages.first()));
         QCOMPARE(w->inputArea()->text(), "kept");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
