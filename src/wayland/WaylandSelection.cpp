@@ -3,7 +3,9 @@
 #include "HandOver.h"
 #include "OutgoingText.h"
 #include "PipeTransfer.h"
+#include "ServingThread.h"
 #include "Utf8Bytes.h"
+#include "WaylandParts.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 
 #include <algorithm>
@@ -16,9 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,29 +89,14 @@ public:
 
     bool start()
     {
-        m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_wake < 0)
+        if (!m_serving.start([this](std::stop_token stop) { run(stop); }))
             return false;
-        m_thread = std::thread([this] { run(); });
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_ready.has_value(); });
         return *m_ready;
     }
 
-    void stop()
-    {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_quit = true;
-            }
-            wake();
-            m_thread.join();
-        }
-        if (m_wake >= 0)
-            ::close(m_wake);
-        m_wake = -1;
-    }
+    void stop() { m_serving.stop(); }
 
     bool working() const { return m_working; }
 
@@ -119,7 +104,7 @@ public:
     {
         std::unique_lock lock(m_mutex);
         return m_ownerships.ask(
-                   lock, {which, std::move(offer)}, [this] { wake(); }, 1s) &&
+                   lock, {which, std::move(offer)}, [this] { m_serving.wake(); }, 1s) &&
                m_owned[std::size_t(which)] != nullptr;
     }
 
@@ -157,7 +142,7 @@ public:
                 fds[1]);
         ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
         lock.unlock();
-        wake(); // the request goes out at once
+        m_serving.wake(); // the request goes out at once
         return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
                                                     BackgroundRead::Progress &progress, std::string &out) {
             std::string read;
@@ -171,12 +156,6 @@ public:
     void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
 
 private:
-    void wake()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
-    }
-
     static std::string bestType(const Incoming &offer)
     {
         for (const char *wanted : ReadOrder)
@@ -193,7 +172,7 @@ private:
         return proxy && found != m_incoming.end() ? &found->second : nullptr;
     }
 
-    void run()
+    void run(const std::stop_token &stop)
     {
         const bool ready = setUp();
         {
@@ -203,65 +182,60 @@ private:
         }
         m_changed.notify_all();
         if (ready)
-            serve();
+            serve(stop);
         tearDown();
     }
 
     bool setUp()
     {
-        m_queue = wl_display_create_queue(m_display);
-        m_wrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(m_display));
+        m_queue.reset(wl_display_create_queue(m_display));
+        m_wrapper.reset(static_cast<wl_display *>(wl_proxy_create_wrapper(m_display)));
         if (!m_queue || !m_wrapper)
             return false;
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(m_wrapper), m_queue);
-        m_registry = wl_display_get_registry(m_wrapper);
-        wl_registry_add_listener(m_registry, &RegistryListener, this);
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(m_wrapper.get()), m_queue.get());
+        m_registry.reset(wl_display_get_registry(m_wrapper.get()));
+        wl_registry_add_listener(m_registry.get(), &RegistryListener, this);
         // The globals, then the seat's capabilities.
-        if (wl_display_roundtrip_queue(m_display, m_queue) < 0 || !m_seat || !m_manager)
+        if (wl_display_roundtrip_queue(m_display, m_queue.get()) < 0 || !m_seat || !m_manager)
             return false;
-        m_device = wl_data_device_manager_get_data_device(m_manager, m_seat);
-        wl_data_device_add_listener(m_device, &DeviceListener, this);
+        m_device.reset(wl_data_device_manager_get_data_device(m_manager.get(), m_seat.get()));
+        wl_data_device_add_listener(m_device.get(), &DeviceListener, this);
         if (m_primaryManager) {
-            m_primaryDevice = zwp_primary_selection_device_manager_v1_get_device(m_primaryManager, m_seat);
-            zwp_primary_selection_device_v1_add_listener(m_primaryDevice, &PrimaryDeviceListener, this);
+            m_primaryDevice.reset(
+                zwp_primary_selection_device_manager_v1_get_device(m_primaryManager.get(), m_seat.get()));
+            zwp_primary_selection_device_v1_add_listener(m_primaryDevice.get(), &PrimaryDeviceListener, this);
         }
-        return wl_display_roundtrip_queue(m_display, m_queue) >= 0;
+        return wl_display_roundtrip_queue(m_display, m_queue.get()) >= 0;
     }
 
-    void serve()
+    void serve(const std::stop_token &stop)
     {
         const int fd = wl_display_get_fd(m_display);
         for (;;) {
+            if (stop.stop_requested())
+                return;
             {
                 std::unique_lock lock(m_mutex);
-                if (m_quit)
-                    return;
                 if (m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
                         takeOwnership(request.first, std::move(request.second));
                     })) {
                     lock.unlock();
                     // The compositor's answer (the offer of our own source, or a cancel), which the
                     // program does not wait for.
-                    wl_display_roundtrip_queue(m_display, m_queue);
+                    wl_display_roundtrip_queue(m_display, m_queue.get());
                     lock.lock();
                     m_expectOurs = {};
                 }
             }
             forgetFinishedTransfers();
-            while (wl_display_prepare_read_queue(m_display, m_queue) != 0)
-                wl_display_dispatch_queue_pending(m_display, m_queue);
+            while (wl_display_prepare_read_queue(m_display, m_queue.get()) != 0)
+                wl_display_dispatch_queue_pending(m_display, m_queue.get());
             wl_display_flush(m_display);
-            pollfd fds[] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-            ::poll(fds, 2, 1000);
-            if (fds[0].revents & POLLIN)
+            if (m_serving.waitFor(fd, 1000))
                 wl_display_read_events(m_display);
             else
                 wl_display_cancel_read(m_display);
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count;
-                [[maybe_unused]] const auto got = ::read(m_wake, &count, sizeof count);
-            }
-            if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0) {
+            if (wl_display_dispatch_queue_pending(m_display, m_queue.get()) < 0) {
                 m_working = false;
                 return;
             }
@@ -282,25 +256,19 @@ private:
             m_sources.clear();
             m_owned = {};
         }
-        if (m_primaryDevice)
-            zwp_primary_selection_device_v1_destroy(m_primaryDevice);
-        if (m_primaryManager)
-            zwp_primary_selection_device_manager_v1_destroy(m_primaryManager);
-        if (m_device)
-            wl_data_device_release(m_device);
-        if (m_manager)
-            wl_data_device_manager_destroy(m_manager);
+        // In this order: what was made from a proxy goes before it, and the queue last, once the requests
+        // that destroyed them are out.
+        m_primaryDevice.reset();
+        m_primaryManager.reset();
+        m_device.reset();
+        m_manager.reset();
         releaseInput();
-        if (m_seat)
-            wl_seat_destroy(m_seat);
-        if (m_registry)
-            wl_registry_destroy(m_registry);
+        m_seat.reset();
+        m_registry.reset();
         if (m_queue)
             wl_display_flush(m_display);
-        if (m_wrapper)
-            wl_proxy_wrapper_destroy(m_wrapper);
-        if (m_queue)
-            wl_event_queue_destroy(m_queue);
+        m_wrapper.reset();
+        m_queue.reset();
         m_stopTransfers = true;
         for (Transfer &t : m_transfers)
             t.thread.join();
@@ -321,7 +289,8 @@ private:
     {
         if (!device)
             return;
-        (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(m_seat)) >= 3 ? releaseRequest : destroy)(device);
+        (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(m_seat.get())) >= 3 ? releaseRequest
+                                                                               : destroy)(device);
         device = nullptr;
     }
 
@@ -329,17 +298,17 @@ private:
     // (the offer it then sends us, or a cancel) comes within one round trip.
     void takeOwnership(Which which, Offer offer)
     {
-        wl_display_dispatch_queue_pending(m_display, m_queue); // the serial of the event that led here
+        wl_display_dispatch_queue_pending(m_display, m_queue.get()); // the serial of the event that led here
         void *source = nullptr;
         if (m_serial != 0 && (which == Which::Clipboard || m_primaryDevice)) {
             if (which == Which::Clipboard) {
-                auto *s = wl_data_device_manager_create_data_source(m_manager);
+                auto *s = wl_data_device_manager_create_data_source(m_manager.get());
                 wl_data_source_add_listener(s, &SourceListener, this);
                 for (const TextType &type : Types)
                     wl_data_source_offer(s, type.mime);
                 source = s;
             } else {
-                auto *s = zwp_primary_selection_device_manager_v1_create_source(m_primaryManager);
+                auto *s = zwp_primary_selection_device_manager_v1_create_source(m_primaryManager.get());
                 zwp_primary_selection_source_v1_add_listener(s, &PrimarySourceListener, this);
                 for (const TextType &type : Types)
                     zwp_primary_selection_source_v1_offer(s, type.mime);
@@ -356,10 +325,10 @@ private:
             return;
         }
         if (which == Which::Clipboard)
-            wl_data_device_set_selection(m_device, static_cast<wl_data_source *>(source), m_serial);
+            wl_data_device_set_selection(m_device.get(), static_cast<wl_data_source *>(source), m_serial);
         else
             zwp_primary_selection_device_v1_set_selection(
-                m_primaryDevice, static_cast<zwp_primary_selection_source_v1 *>(source), m_serial);
+                m_primaryDevice.get(), static_cast<zwp_primary_selection_source_v1 *>(source), m_serial);
         wl_display_flush(m_display);
     }
 
@@ -498,16 +467,16 @@ private:
     void global(wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t version)
     {
         if (!m_seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
-            m_seat = static_cast<wl_seat *>(
-                wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5)));
-            wl_seat_add_listener(m_seat, &SeatListener, this);
+            m_seat.reset(static_cast<wl_seat *>(
+                wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5))));
+            wl_seat_add_listener(m_seat.get(), &SeatListener, this);
         } else if (!m_manager && std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
-            m_manager = static_cast<wl_data_device_manager *>(wl_registry_bind(
-                registry, name, &wl_data_device_manager_interface, std::min<std::uint32_t>(version, 3)));
+            m_manager.reset(static_cast<wl_data_device_manager *>(wl_registry_bind(
+                registry, name, &wl_data_device_manager_interface, std::min<std::uint32_t>(version, 3))));
         } else if (!m_primaryManager &&
                    std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0) {
-            m_primaryManager = static_cast<zwp_primary_selection_device_manager_v1 *>(
-                wl_registry_bind(registry, name, &zwp_primary_selection_device_manager_v1_interface, 1));
+            m_primaryManager.reset(static_cast<zwp_primary_selection_device_manager_v1 *>(
+                wl_registry_bind(registry, name, &zwp_primary_selection_device_manager_v1_interface, 1)));
         }
     }
 
@@ -518,19 +487,19 @@ private:
         if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD))
             release(m_keyboard, wl_keyboard_release, wl_keyboard_destroy);
         else if (!m_keyboard) {
-            m_keyboard = wl_seat_get_keyboard(m_seat);
+            m_keyboard = wl_seat_get_keyboard(m_seat.get());
             wl_keyboard_add_listener(m_keyboard, &KeyboardListener, this);
         }
         if (!(caps & WL_SEAT_CAPABILITY_POINTER))
             release(m_pointer, wl_pointer_release, wl_pointer_destroy);
         else if (!m_pointer) {
-            m_pointer = wl_seat_get_pointer(m_seat);
+            m_pointer = wl_seat_get_pointer(m_seat.get());
             wl_pointer_add_listener(m_pointer, &PointerListener, this);
         }
         if (!(caps & WL_SEAT_CAPABILITY_TOUCH))
             release(m_touch, wl_touch_release, wl_touch_destroy);
         else if (!m_touch) {
-            m_touch = wl_seat_get_touch(m_seat);
+            m_touch = wl_seat_get_touch(m_seat.get());
             wl_touch_add_listener(m_touch, &TouchListener, this);
         }
     }
@@ -551,27 +520,25 @@ private:
     static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
 
     wl_display *m_display;
-    wl_event_queue *m_queue = nullptr;
-    wl_display *m_wrapper = nullptr; // the display, with our queue for what it makes
-    wl_registry *m_registry = nullptr;
-    wl_seat *m_seat = nullptr;
+    Proxy<wl_event_queue, wl_event_queue_destroy> m_queue;
+    Proxy<wl_display, destroyWrapper> m_wrapper; // the display, with our queue for what it makes
+    Proxy<wl_registry, wl_registry_destroy> m_registry;
+    Proxy<wl_seat, wl_seat_destroy> m_seat;
     wl_keyboard *m_keyboard = nullptr;
     wl_pointer *m_pointer = nullptr;
     wl_touch *m_touch = nullptr;
-    wl_data_device_manager *m_manager = nullptr;
-    wl_data_device *m_device = nullptr;
-    zwp_primary_selection_device_manager_v1 *m_primaryManager = nullptr;
-    zwp_primary_selection_device_v1 *m_primaryDevice = nullptr;
+    Proxy<wl_data_device_manager, wl_data_device_manager_destroy> m_manager;
+    Proxy<wl_data_device, wl_data_device_release> m_device;
+    Proxy<zwp_primary_selection_device_manager_v1, zwp_primary_selection_device_manager_v1_destroy>
+        m_primaryManager;
+    Proxy<zwp_primary_selection_device_v1, zwp_primary_selection_device_v1_destroy> m_primaryDevice;
     std::uint32_t m_serial = 0; // of the latest input event; the thread's own
     void *m_dragged = nullptr, *m_dropped = nullptr;
-    int m_wake = -1;
-    std::thread m_thread;
     std::atomic<bool> m_working{false};
 
     std::mutex m_mutex; // guards what follows, which the program's thread also touches
     std::condition_variable m_changed;
     std::optional<bool> m_ready;
-    bool m_quit = false;
     HandOver<std::pair<Which, Offer>> m_ownerships;
     std::map<void *, Source> m_sources;    // our sources that the compositor has not cancelled
     std::array<void *, 2> m_owned{};       // the source each selection holds, when ours
@@ -587,6 +554,7 @@ private:
     std::list<Transfer> m_transfers; // the thread's own
     std::atomic<bool> m_stopTransfers{false};
     std::atomic<std::chrono::milliseconds> m_idleLimit{30s};
+    ServingThread m_serving; // last: the thread it runs touches everything above
 };
 
 const wl_registry_listener Connection::RegistryListener = {

@@ -2,6 +2,7 @@
 
 #include "HandOver.h"
 #include "OutgoingText.h"
+#include "ServingThread.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
+#include <stop_token>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -46,16 +44,7 @@ public:
     Server() = default;
     ~Server()
     {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_quit = true;
-            }
-            wake();
-            m_thread.join();
-        }
-        if (m_wake >= 0)
-            ::close(m_wake);
+        m_serving.stop(); // after the hand-over to a clipboard manager
         if (m_c)
             xcb_disconnect(m_c);
     }
@@ -73,11 +62,7 @@ public:
         const std::uint32_t max = xcb_get_maximum_request_length(m_c); // in 4-byte units
         m_maxChunk = std::size_t(max) * 4 - 64;
         xcb_flush(m_c);
-        m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_wake < 0)
-            return false;
-        m_thread = std::thread([this] { run(); });
-        return true;
+        return m_serving.start([this](std::stop_token stop) { run(stop); });
     }
 
     xcb_window_t window() const override { return m_window; }
@@ -87,7 +72,7 @@ public:
         const ByteSource *bytes = offer.bytes.get();
         std::unique_lock lock(m_mutex);
         return m_ownerships.ask(
-                   lock, {which, std::move(offer)}, [this] { wake(); }, std::chrono::seconds(1)) &&
+                   lock, {which, std::move(offer)}, [this] { m_serving.wake(); }, std::chrono::seconds(1)) &&
                m_offers[std::size_t(which)].bytes.get() == bytes;
     }
 
@@ -112,12 +97,6 @@ public:
     }
 
 private:
-    void wake()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
-    }
-
     // The X server's time now: the time of a change to a property of our own window.
     xcb_timestamp_t serverTime()
     {
@@ -149,16 +128,15 @@ private:
         m_offers[std::size_t(which)] = owner ? std::move(offer) : Offer{};
     }
 
-    void run()
+    void run(const std::stop_token &stop)
     {
         for (;;) {
+            if (stop.stop_requested()) {
+                handOver();
+                return;
+            }
             {
                 std::unique_lock lock(m_mutex);
-                if (m_quit) {
-                    lock.unlock();
-                    handOver();
-                    return;
-                }
                 m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
                     takeOwnership(request.first, std::move(request.second));
                 });
@@ -169,12 +147,7 @@ private:
             xcb_flush(m_c);
             if (xcb_connection_has_error(m_c))
                 return;
-            pollfd fds[] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wake, POLLIN, 0}};
-            ::poll(fds, 2, 1000);
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count;
-                [[maybe_unused]] const auto got = ::read(m_wake, &count, sizeof count);
-            }
+            m_serving.waitFor(xcb_get_file_descriptor(m_c), 1000);
         }
     }
 
@@ -405,11 +378,9 @@ private:
     std::unique_ptr<Atoms> m_atoms;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     std::size_t m_maxChunk = 0;
-    int m_wake = -1;
-    std::thread m_thread;
+    ServingThread m_serving;
 
     std::mutex m_mutex; // guards what follows, which the program's thread also touches
-    bool m_quit = false;
     HandOver<std::pair<Which, Offer>> m_ownerships;
     std::array<Offer, 2> m_offers;
     std::size_t m_chunk = MaxPiece;
