@@ -1,5 +1,6 @@
 #include "WaylandSelection.h"
 
+#include "Guarded.h"
 #include "HandOver.h"
 #include "OutgoingText.h"
 #include "PipeTransfer.h"
@@ -91,9 +92,9 @@ public:
     {
         if (!m_serving.start([this](std::stop_token stop) { run(stop); }))
             return false;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready.has_value(); });
-        return *m_ready;
+        auto shared = m_shared.lock();
+        m_changed.wait(shared.guard(), [&] { return shared->ready.has_value(); });
+        return *shared->ready;
     }
 
     void stop() { m_serving.stop(); }
@@ -102,25 +103,26 @@ public:
 
     bool own(Which which, Offer offer)
     {
-        std::unique_lock lock(m_mutex);
-        return m_ownerships.ask(
-                   lock, {which, std::move(offer)}, [this] { m_serving.wake(); }, 1s) &&
-               m_owned[std::size_t(which)] != nullptr;
+        auto shared = m_shared.lock();
+        return shared->ownerships.ask(
+                   shared.guard(), {which, std::move(offer)}, [this] { m_serving.wake(); }, 1s) &&
+               shared->owned[std::size_t(which)] != nullptr;
     }
 
     bool hasText(Which which)
     {
-        std::lock_guard lock(m_mutex);
-        const Incoming *offer = current(which);
+        auto shared = m_shared.lock();
+        const Incoming *offer = shared->current(which);
         return offer && (offer->ours || !bestType(*offer).empty());
     }
 
     std::unique_ptr<BackgroundRead> startReading(Which which)
     {
-        std::unique_lock lock(m_mutex);
-        const Incoming *offer = current(which);
+        auto shared = m_shared.lock();
+        const Incoming *offer = shared->current(which);
         if (offer && offer->ours) {
-            if (const auto found = m_sources.find(m_owned[std::size_t(which)]); found != m_sources.end())
+            if (const auto found = shared->sources.find(shared->owned[std::size_t(which)]);
+                found != shared->sources.end())
                 return std::make_unique<BackgroundRead>(
                     [served = found->second.offer](BackgroundRead::Progress &, std::string &out) {
                         out.resize(served.to - served.from);
@@ -134,14 +136,14 @@ public:
             return std::make_unique<BackgroundRead>(
                 [](BackgroundRead::Progress &, std::string &) { return BackgroundRead::State::NoText; });
         if (which == Which::Clipboard)
-            wl_data_offer_receive(static_cast<wl_data_offer *>(m_selection[std::size_t(which)]), mime.c_str(),
-                                  fds[1]);
+            wl_data_offer_receive(static_cast<wl_data_offer *>(shared->selection[std::size_t(which)]),
+                                  mime.c_str(), fds[1]);
         else
             zwp_primary_selection_offer_v1_receive(
-                static_cast<zwp_primary_selection_offer_v1 *>(m_selection[std::size_t(which)]), mime.c_str(),
-                fds[1]);
+                static_cast<zwp_primary_selection_offer_v1 *>(shared->selection[std::size_t(which)]),
+                mime.c_str(), fds[1]);
         ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
-        lock.unlock();
+        shared.guard().unlock();
         m_serving.wake(); // the request goes out at once
         return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
                                                     BackgroundRead::Progress &progress, std::string &out) {
@@ -164,20 +166,12 @@ private:
         return {};
     }
 
-    // The offer `which` holds now; guarded by m_mutex.
-    const Incoming *current(Which which) const
-    {
-        void *proxy = m_selection[std::size_t(which)];
-        const auto found = m_incoming.find(proxy);
-        return proxy && found != m_incoming.end() ? &found->second : nullptr;
-    }
-
     void run(const std::stop_token &stop)
     {
         const bool ready = setUp();
         {
-            std::lock_guard lock(m_mutex);
-            m_ready = ready;
+            auto shared = m_shared.lock();
+            shared->ready = ready;
             m_working = ready;
         }
         m_changed.notify_all();
@@ -215,16 +209,16 @@ private:
             if (stop.stop_requested())
                 return;
             {
-                std::unique_lock lock(m_mutex);
-                if (m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
+                auto shared = m_shared.lock();
+                if (shared->ownerships.serve(shared.guard(), [this](std::pair<Which, Offer> &request) {
                         takeOwnership(request.first, std::move(request.second));
                     })) {
-                    lock.unlock();
+                    shared.guard().unlock();
                     // The compositor's answer (the offer of our own source, or a cancel), which the
                     // program does not wait for.
                     wl_display_roundtrip_queue(m_display, m_queue.get());
-                    lock.lock();
-                    m_expectOurs = {};
+                    shared.guard().lock();
+                    shared->expectOurs = {};
                 }
             }
             forgetFinishedTransfers();
@@ -245,16 +239,16 @@ private:
     void tearDown()
     {
         {
-            std::lock_guard lock(m_mutex);
+            auto shared = m_shared.lock();
             m_working = false;
-            for (auto &[proxy, offer] : m_incoming)
+            for (auto &[proxy, offer] : shared->incoming)
                 destroyIncoming(proxy, offer.which);
-            m_incoming.clear();
-            m_selection = {};
-            for (auto &[proxy, source] : m_sources)
+            shared->incoming.clear();
+            shared->selection = {};
+            for (auto &[proxy, source] : shared->sources)
                 destroySource(proxy, source.which);
-            m_sources.clear();
-            m_owned = {};
+            shared->sources.clear();
+            shared->owned = {};
         }
         // In this order: what was made from a proxy goes before it, and the queue last, once the requests
         // that destroyed them are out.
@@ -314,14 +308,14 @@ private:
                     zwp_primary_selection_source_v1_offer(s, type.mime);
                 source = s;
             }
-            std::lock_guard lock(m_mutex);
-            m_sources[source] = {which, std::move(offer)};
-            m_owned[std::size_t(which)] = source;
-            m_expectOurs[std::size_t(which)] = true;
+            auto shared = m_shared.lock();
+            shared->sources[source] = {which, std::move(offer)};
+            shared->owned[std::size_t(which)] = source;
+            shared->expectOurs[std::size_t(which)] = true;
         }
         if (!source) {
-            std::lock_guard lock(m_mutex);
-            m_owned[std::size_t(which)] = nullptr;
+            auto shared = m_shared.lock();
+            shared->owned[std::size_t(which)] = nullptr;
             return;
         }
         if (which == Which::Clipboard)
@@ -352,13 +346,13 @@ private:
     // A source of ours is no longer what its selection holds.
     void cancelled(void *source)
     {
-        std::lock_guard lock(m_mutex);
-        for (void *&owned : m_owned)
+        auto shared = m_shared.lock();
+        for (void *&owned : shared->owned)
             if (owned == source)
                 owned = nullptr; // readers still going on keep what they read
-        if (const auto found = m_sources.find(source); found != m_sources.end()) {
+        if (const auto found = shared->sources.find(source); found != shared->sources.end()) {
             destroySource(source, found->second.which);
-            m_sources.erase(found);
+            shared->sources.erase(found);
         }
     }
 
@@ -367,9 +361,9 @@ private:
     {
         Offer offer;
         {
-            std::lock_guard lock(m_mutex);
-            const auto found = m_sources.find(source);
-            if (found != m_sources.end())
+            auto shared = m_shared.lock();
+            const auto found = shared->sources.find(source);
+            if (found != shared->sources.end())
                 offer = found->second.offer;
         }
         const TextType *type = typeNamed(mime);
@@ -405,61 +399,51 @@ private:
     // An offer listed by a data device: its types follow, then the event that says what it is for.
     void offered(void *proxy, Which which)
     {
-        std::lock_guard lock(m_mutex);
-        m_incoming[proxy] = Incoming{which, {}, false};
+        auto shared = m_shared.lock();
+        shared->incoming[proxy] = Incoming{which, {}, false};
     }
     void typeOffered(void *proxy, const char *mime)
     {
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_incoming.find(proxy); found != m_incoming.end())
+        auto shared = m_shared.lock();
+        if (const auto found = shared->incoming.find(proxy); found != shared->incoming.end())
             found->second.types.emplace_back(mime);
     }
     void selection(Which which, void *proxy)
     {
-        std::lock_guard lock(m_mutex);
-        void *&held = m_selection[std::size_t(which)];
+        auto shared = m_shared.lock();
+        void *&held = shared->selection[std::size_t(which)];
         if (held && held != proxy) {
-            if (const auto found = m_incoming.find(held); found != m_incoming.end()) {
+            if (const auto found = shared->incoming.find(held); found != shared->incoming.end()) {
                 destroyIncoming(held, found->second.which);
-                m_incoming.erase(found);
+                shared->incoming.erase(found);
             }
         }
         held = proxy;
-        if (proxy && m_expectOurs[std::size_t(which)])
-            if (const auto found = m_incoming.find(proxy); found != m_incoming.end())
+        if (proxy && shared->expectOurs[std::size_t(which)])
+            if (const auto found = shared->incoming.find(proxy); found != shared->incoming.end())
                 found->second.ours = true;
-        m_expectOurs[std::size_t(which)] = false;
+        shared->expectOurs[std::size_t(which)] = false;
     }
     // Drags over our window are Qt's to take: our copy of their offer is only let go of. One that was
     // dropped is kept until the next drag, since letting it go at once could end the drag for Qt too.
     void dragEntered(void *proxy)
     {
-        std::lock_guard lock(m_mutex);
-        forgetDrag(m_dropped);
-        forgetDrag(m_dragged);
+        auto shared = m_shared.lock();
+        shared->forgetDrag(m_dropped);
+        shared->forgetDrag(m_dragged);
         m_dragged = proxy;
     }
     void dragLeft()
     {
-        std::lock_guard lock(m_mutex);
-        forgetDrag(m_dragged);
+        auto shared = m_shared.lock();
+        shared->forgetDrag(m_dragged);
     }
     void dropped()
     {
-        std::lock_guard lock(m_mutex);
-        forgetDrag(m_dropped);
+        auto shared = m_shared.lock();
+        shared->forgetDrag(m_dropped);
         m_dropped = m_dragged;
         m_dragged = nullptr;
-    }
-    void forgetDrag(void *&proxy)
-    {
-        if (!proxy)
-            return;
-        if (const auto found = m_incoming.find(proxy); found != m_incoming.end()) {
-            destroyIncoming(proxy, found->second.which);
-            m_incoming.erase(found);
-        }
-        proxy = nullptr;
     }
 
     void inputSerial(std::uint32_t serial) { m_serial = serial; }
@@ -536,15 +520,38 @@ private:
     void *m_dragged = nullptr, *m_dropped = nullptr;
     std::atomic<bool> m_working{false};
 
-    std::mutex m_mutex; // guards what follows, which the program's thread also touches
-    std::condition_variable m_changed;
-    std::optional<bool> m_ready;
-    HandOver<std::pair<Which, Offer>> m_ownerships;
-    std::map<void *, Source> m_sources;    // our sources that the compositor has not cancelled
-    std::array<void *, 2> m_owned{};       // the source each selection holds, when ours
-    std::array<bool, 2> m_expectOurs{};    // the next offer of the selection is our own
-    std::map<void *, Incoming> m_incoming; // offers made to us and not yet let go of
-    std::array<void *, 2> m_selection{};   // the offer each selection holds
+    // What the program's thread touches too.
+    struct Shared
+    {
+        std::optional<bool> ready; // whether the thread set up, once it knows
+        HandOver<std::pair<Which, Offer>> ownerships;
+        std::map<void *, Source> sources;    // our sources that the compositor has not cancelled
+        std::array<void *, 2> owned{};       // the source each selection holds, when ours
+        std::array<bool, 2> expectOurs{};    // the next offer of the selection is our own
+        std::map<void *, Incoming> incoming; // offers made to us and not yet let go of
+        std::array<void *, 2> selection{};   // the offer each selection holds
+
+        // The offer `which` holds now.
+        const Incoming *current(Which which) const
+        {
+            void *proxy = selection[std::size_t(which)];
+            const auto found = incoming.find(proxy);
+            return proxy && found != incoming.end() ? &found->second : nullptr;
+        }
+        // Lets go of an offer of a drag, when it is one we hold.
+        void forgetDrag(void *&proxy)
+        {
+            if (!proxy)
+                return;
+            if (const auto found = incoming.find(proxy); found != incoming.end()) {
+                destroyIncoming(proxy, found->second.which);
+                incoming.erase(found);
+            }
+            proxy = nullptr;
+        }
+    };
+    Guarded<Shared> m_shared;
+    std::condition_variable m_changed; // on m_shared: `ready` is known
 
     struct Transfer
     {
