@@ -15,7 +15,7 @@
 #include "ServingThread.h"
 #include "Utf8Bytes.h"
 #include "WaylandParts.h"
-#include "primary-selection-unstable-v1-client-protocol.h"
+#include "wayland-primary-selection-unstable-v1-client-protocol.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include "ByteSource.h"
 #include "ClipboardRoute.h"
 #include "Utf8Bytes.h"
-#include "primary-selection-unstable-v1-client-protocol.h"
+#include "wayland-primary-selection-unstable-v1-client-protocol.h"
 
 #include <algorithm>
 #include <chrono>
