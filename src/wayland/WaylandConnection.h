@@ -73,6 +73,14 @@ public:
     std::unique_ptr<BackgroundRead> startReading(Which which)
     {
         auto shared = m_shared.lock();
+        // What the compositor said before the key or click that asked for this paste is in our queue
+        // already, since the toolkit has read that key from the same connection; but the thread may not
+        // have dispatched it yet (a busy machine lets it lag), and the offer it names would be the one
+        // before: two passes of the thread's loop, the second begun after now, have dispatched it.
+        const std::uint64_t wanted = shared->passes + 2;
+        shared->passesWanted = std::max(shared->passesWanted, wanted);
+        m_serving.wake();
+        m_changed.wait_for(shared.guard(), 1s, [&] { return shared->passes >= wanted || !m_working; });
         const Incoming *offer = shared->current(which);
         if (offer && offer->ours) {
             if (const auto found = shared->sources.find(shared->owned[std::size_t(which)]);
@@ -185,8 +193,15 @@ private:
                 wl_display_cancel_read(m_display);
             if (wl_display_dispatch_queue_pending(m_display, m_queue.get()) < 0) {
                 m_working = false;
+                m_changed.notify_all();
                 return;
             }
+            {
+                auto shared = m_shared.lock();
+                if (++shared->passes < shared->passesWanted)
+                    m_serving.wake(); // the next pass at once
+            }
+            m_changed.notify_all();
         }
     }
 
@@ -483,6 +498,8 @@ private:
         std::array<bool, 2> expectOurs{};    // the next offer of the selection is our own
         std::map<void *, Incoming> incoming; // offers made to us and not yet let go of
         std::array<void *, 2> selection{};   // the offer each selection holds
+        std::uint64_t passes = 0;            // of the thread's loop, each once it dispatched what came
+        std::uint64_t passesWanted = 0;      // a read waits until `passes` reaches it
 
         // The offer `which` holds now.
         const Incoming *current(Which which) const
@@ -504,7 +521,7 @@ private:
         }
     };
     Guarded<Shared> m_shared;
-    std::condition_variable m_changed; // on m_shared: `ready` is known
+    std::condition_variable m_changed; // on m_shared: `ready` is known, or a pass of the loop ended
 
     struct Transfer
     {
