@@ -93,8 +93,15 @@ int main(int argc, char **argv)
         QString("tr -dc 'A-Za-z0-9 .,' < /dev/urandom | head -c %1 > %2; basenc --base2msbf -w0 %2 > %3")
             .arg(bytes)
             .arg(text, digits));
-    const QString copyText = QString("wl-copy -t 'text/plain;charset=utf-8' < %1").arg(text);
-    const QString copyDigits = QString("wl-copy -t 'text/plain;charset=utf-8' < %1").arg(digits);
+    // wl-copy in the foreground owns the clipboard with the file's text, as a job of ours, until the next.
+    Outside::Job owner;
+    const auto copy = [&](const QString &file) {
+        outside.stop(owner);
+        owner = outside.startInBackground(
+            QString("exec wl-copy -f -t 'text/plain;charset=utf-8' < %1").arg(file));
+        mustWait([&] { return outside.run("wl-paste -l").trimmed() == "text/plain;charset=utf-8"; }, 10000,
+                 "wl-copy");
+    };
     const auto timed = [&](const QString &command) {
         QElapsedTimer t;
         t.start();
@@ -118,7 +125,7 @@ int main(int argc, char **argv)
     std::vector<double> pastes, refPastes;
     qint64 pasteStall = 0;
     for (int k = 0; k < Runs; ++k) {
-        outside.run(copyText);
+        copy(text);
         refPastes.push_back(timed("wl-paste -n > /dev/null"));
         w.inputArea()->clear();
         w.inputArea()->setFocus();
@@ -140,7 +147,7 @@ int main(int argc, char **argv)
 
     // Convert, then Copy with the keys while a history tool reads every copy.
     QTest::mouseClick(w.convertButton(), Qt::LeftButton);
-    const QString history = outside.startInBackground("wl-paste -n --watch wc -c");
+    const Outside::Job history = outside.startInBackground("wl-paste -n --watch wc -c");
     QTest::qWait(300);
     w.outputArea()->setFocus();
     press("ctrl+a");
@@ -149,12 +156,12 @@ int main(int argc, char **argv)
     watch.longest = 0;
     mustWait(
         [&] {
-            QFile f(history);
+            QFile f(history.output);
             return f.open(QIODevice::ReadOnly) &&
                    f.readAll().contains(QByteArray::number(qlonglong(bytes * 8)));
         },
         120000, "read by the history tool");
-    outside.run("pkill -f 'wl-paste -n --watch'; true");
+    outside.stop(history);
     const qint64 historyStall = watch.longest;
     outside.run(QString("wl-paste -n -t text/plain > %1").arg(read));
     const bool same = outside.run(QString("cmp -s %1 %2 && echo same").arg(read, digits)).startsWith("same");
@@ -163,7 +170,7 @@ int main(int argc, char **argv)
     std::vector<double> reads, refReads;
     qint64 readStall = 0;
     for (int k = 0; k < Runs; ++k) {
-        outside.run(copyDigits);
+        copy(digits);
         refReads.push_back(timed("wl-paste -n > /dev/null"));
         press("ctrl+c");
         mustWait(ours, 10000, "copy");
@@ -175,7 +182,7 @@ int main(int argc, char **argv)
     const double paste = median(pastes), refPaste = median(refPastes);
     const double readDigits = median(reads), refRead = median(refReads);
     const long peak = statusKb("VmHWM:");
-    outside.run("pkill -x wl-copy; true");
+    outside.stopAll();
 
     std::printf(
         "wayland %ld MB: paste %.2f s (%.2f× wl-copy->wl-paste %.2f s), read of the %ld MB of digits %.2f s "

@@ -18,7 +18,8 @@ work=$(mktemp -d)
 source "$(dirname "$0")/../scripts/x11.sh"
 app=
 xvfb=
-trap 'kill $app $xvfb 2> /dev/null || true; pkill -f "xclip -selection clipboard -i" 2> /dev/null || true; rm -rf "$work"' EXIT
+holder=
+trap 'kill $app $xvfb $holder 2> /dev/null || true; rm -rf "$work"' EXIT
 start_xvfb 1280x800 "$work/xvfb.log"
 
 now() { date +%s.%N; }
@@ -37,7 +38,13 @@ until_idle() {
     calc "$(since "$start") - 0.05"
 }
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-serve() { pkill -f "xclip -selection clipboard -i" 2> /dev/null || true; xclip -selection clipboard -i "$1" > /dev/null 2>&1; sleep 0.2; }
+# xclip in the foreground holds FILE on the clipboard; `holder` is its process, the one this script ends.
+serve() {
+    [[ -n "$holder" ]] && kill "$holder" 2> /dev/null || true
+    xclip -quiet -selection clipboard -i "$1" > /dev/null 2>&1 &
+    holder=$!
+    sleep 0.2
+}
 # Seconds xclip takes to read the clipboard into TARGET (a file, to check, or /dev/null).
 read_clipboard() { local t; t=$(now); xclip -selection clipboard -o > "${1:-$work/read}"; since "$t"; }
 start() {

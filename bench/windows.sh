@@ -50,9 +50,15 @@ expected=$(sha256sum < "$work/text")
 paired_run() {
     local exe=$1 title=$2 copy=$3 holder stall got read_ms peak
     start_program "$exe" "$work/program.log" "$title"
-    # xclip goes to the background once it owns the clipboard.
-    xclip -selection clipboard -i "$work/text" > /dev/null 2>&1
-    holder=$(pgrep -f "^xclip -selection clipboard -i $work/text") || fail "xclip does not hold the text"
+    # xclip in the foreground, until the program takes the clipboard over; `holder` is its process.
+    xclip -quiet -selection clipboard -i "$work/text" > /dev/null 2>&1 &
+    holder=$!
+    local k
+    for k in $(seq 100); do
+        timeout 5 xclip -selection clipboard -o > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    ((k < 100)) || fail "xclip does not hold the text"
     click "${clear_btn[@]}"
     click "${paste_btn[@]}"
     stall=$(/usr/bin/python3 tests/windows/ping.py "$win" 12) || fail "the window takes no ping"

@@ -33,6 +33,26 @@ bool OutgoingText::possible() const
     return true;
 }
 
+std::string_view OutgoingText::nextAtMost(std::size_t max)
+{
+    max = std::max<std::size_t>(max, 3);
+    if (!m_asIs && m_form == Form::Utf8 &&
+        !Utf8Bytes::isPlain(sourcePiece(m_pos, std::min(max, m_to - m_pos))))
+        max /= 3; // a character of the code page is at most three bytes of UTF-8
+    return next(max);
+}
+
+std::size_t OutgoingText::sizeAtLeast() const
+{
+    const std::size_t size = m_to - m_pos;
+    if (m_asIs)
+        return size;
+    if (const char *stored = m_source->stored())
+        if (Utf8Bytes::isPlain(std::string_view(stored + m_pos, size)))
+            return size;
+    return size / 2;
+}
+
 std::string_view OutgoingText::next(std::size_t max)
 {
     std::size_t count = std::min(std::max<std::size_t>(max, 1), m_to - m_pos);

@@ -27,6 +27,12 @@ public:
     std::string_view next(std::size_t max);
     // Whether everything was given.
     bool atEnd() const { return m_pos == m_to; }
+    // The next piece, at most `max` bytes of text long (more only when a run of CRs would be cut): plain
+    // ASCII goes `max` bytes at a time, other text from fewer bytes of the source.
+    std::string_view nextAtMost(std::size_t max);
+    // A lower bound on the length of the text still to give (exact for plain ASCII that is stored or known
+    // to be plain; half the bytes otherwise, as each CR LF becomes one "\n").
+    std::size_t sizeAtLeast() const;
 
 private:
     std::string_view sourcePiece(std::size_t pos, std::size_t count);

@@ -15,10 +15,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <chrono>
 
 namespace {
 
-constexpr const char *BytesMime = "application/x-zerone-bytes";
+constexpr const char *BytesMime = ZeroneBytesType;
 
 // Bytes [from, to) of a source that a clipboard offers, read the first time someone asks for them: copying
 // costs nothing however large the selection, and the clipboard and the selection clipboard share them.
@@ -96,137 +98,110 @@ private:
 
 namespace {
 
-// The route the clipboard takes, chosen once: on X11 and on Wayland our own selections serve the area's
-// bytes from threads of their own and read another program's text in the background; on Windows our own
-// owner renders the text when it is asked for and a thread reads; elsewhere (a display we cannot reach
-// directly) the toolkit's clipboard holds a copy.
-enum class Route { Toolkit, X11, Wayland, Windows };
-
-Route route()
+// The toolkit's clipboard, where the platform's own cannot be reached: Qt holds the offer (its text made
+// only when asked for) and reads another program's text on the window's thread, as Qt must.
+class ToolkitRoute final : public ClipboardRoute
 {
-    static const Route chosen = [] {
-        const QString platform = QGuiApplication::platformName();
+public:
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (which == Which::Primary && !clipboard->supportsSelection())
+            return false;
+        // The clipboard and the primary selection share one copy of the same bytes of the same content,
+        // for as long as one of them still holds it.
+        const bool same =
+            m_copied.mime && m_copied.source.lock() == source && m_copied.from == from && m_copied.to == to;
+        auto *mime = new ByteMimeData(same ? static_cast<const ByteMimeData *>(m_copied.mime.data())->offer()
+                                           : std::make_shared<const OfferedBytes>(source, from, to));
+        m_copied = {mime, source, from, to};
+        clipboard->setMimeData(mime, mode(which));
+        return true;
+    }
+    std::unique_ptr<BackgroundRead> startReading(Which which) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (which == Which::Primary && !clipboard->supportsSelection())
+            return nullptr;
+        // Qt reads on this thread, and gives up by itself: the read has ended when it starts.
+        return std::make_unique<BackgroundRead>(ByteClipboard::bytesOf(clipboard->mimeData(mode(which))));
+    }
+    bool hasText(Which which) override
+    {
+        return ByteClipboard::holdsText(QGuiApplication::clipboard()->mimeData(mode(which)));
+    }
+    bool hasPrimary() const override { return QGuiApplication::clipboard()->supportsSelection(); }
+    // Qt answers on this thread and gives up by itself.
+    std::chrono::milliseconds silenceLimit() const override { return std::chrono::seconds(5); }
+
+private:
+    static QClipboard::Mode mode(Which which)
+    {
+        return which == Which::Clipboard ? QClipboard::Clipboard : QClipboard::Selection;
+    }
+
+    struct Copied
+    {
+        QPointer<const QMimeData> mime; // gone once no clipboard holds it
+        std::weak_ptr<const ByteSource> source;
+        std::size_t from = 0, to = 0;
+    } m_copied; // the bytes last put on Qt's clipboard
+};
+
+// The platform's own route where it can be reached, else the toolkit's.
+std::unique_ptr<ClipboardRoute> chosenRoute()
+{
+    const QString platform = QGuiApplication::platformName();
 #ifdef Q_OS_WIN
-        if (platform == QLatin1String("windows"))
-            return Route::Windows;
+    if (platform == QLatin1String("windows"))
+        return WindowsClipboard::route();
 #endif
-        if (platform == QLatin1String("xcb") && X11Selection::available())
-            return Route::X11;
+    if (platform == QLatin1String("xcb"))
+        if (std::unique_ptr<ClipboardRoute> x11 = X11Selection::route())
+            return x11;
 #ifdef ZERONE_WAYLAND
-        if (platform.startsWith(QLatin1String("wayland"))) {
-            if (WaylandSelection::start(CompositorFocus::qtDisplay())) {
-                qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
-                return Route::Wayland;
-            }
-        }
+    if (platform.startsWith(QLatin1String("wayland")) &&
+        WaylandSelection::start(CompositorFocus::qtDisplay())) {
+        qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
+        return WaylandSelection::route();
+    }
 #endif
-        return Route::Toolkit;
-    }();
-    return chosen;
-}
-
-X11Selection::Which x11Selection(ByteClipboard::Which which)
-{
-    return which == ByteClipboard::Which::Clipboard ? X11Selection::Which::Clipboard
-                                                    : X11Selection::Which::Primary;
-}
-
-#ifdef ZERONE_WAYLAND
-WaylandSelection::Which waylandSelection(ByteClipboard::Which which)
-{
-    return which == ByteClipboard::Which::Clipboard ? WaylandSelection::Which::Clipboard
-                                                    : WaylandSelection::Which::Primary;
-}
-#endif
-
-QClipboard::Mode qtMode(ByteClipboard::Which which)
-{
-    return which == ByteClipboard::Which::Clipboard ? QClipboard::Clipboard : QClipboard::Selection;
+    return std::make_unique<ToolkitRoute>();
 }
 
 } // namespace
 
+ClipboardRoute &ByteClipboard::route()
+{
+    static const std::unique_ptr<ClipboardRoute> chosen = chosenRoute();
+    return *chosen;
+}
+
+void ByteClipboard::chooseRoute()
+{
+    route();
+}
+
 bool ByteClipboard::own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from,
                         std::size_t to)
 {
-    switch (route()) {
-    case Route::X11:
-        return X11Selection::own(x11Selection(which), std::move(source), from, to);
-#ifdef ZERONE_WAYLAND
-    case Route::Wayland:
-        return WaylandSelection::own(waylandSelection(which), std::move(source), from, to);
-#endif
-#ifdef Q_OS_WIN
-    case Route::Windows:
-        return which == Which::Clipboard && WindowsClipboard::own(std::move(source), from, to);
-#endif
-    default:
-        break;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (which == Which::Selection && !clipboard->supportsSelection())
-        return false;
-    // The clipboard and the selection clipboard of one selection share one copy of its bytes, for as long
-    // as one of them still holds it.
-    const bool same =
-        m_copied.mime && m_copied.generation == m_generation && m_copied.from == from && m_copied.to == to;
-    auto *mime = new ByteMimeData(same ? static_cast<const ByteMimeData *>(m_copied.mime.data())->offer()
-                                       : std::make_shared<const OfferedBytes>(std::move(source), from, to));
-    m_copied = {mime, m_generation, from, to};
-    clipboard->setMimeData(mime, qtMode(which));
-    return true;
-}
-
-void ByteClipboard::prepare()
-{
-    // Elsewhere the route is chosen at the first copy or paste, which keeps start-up free of it.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        route();
+    // The same bytes of the same content go out as the same source, which a route may then share between
+    // the clipboard and the primary selection.
+    if (m_offered.generation == m_generation && m_offered.from == from && m_offered.to == to)
+        if (std::shared_ptr<const ByteSource> same = m_offered.source.lock())
+            source = std::move(same);
+    m_offered = {source, m_generation, from, to};
+    return route().own(which, std::move(source), from, to);
 }
 
 std::unique_ptr<BackgroundRead> ByteClipboard::startReading(Which which)
 {
-    switch (route()) {
-    case Route::X11:
-        return X11Selection::startReading(x11Selection(which));
-#ifdef ZERONE_WAYLAND
-    case Route::Wayland:
-        return WaylandSelection::startReading(waylandSelection(which));
-#endif
-#ifdef Q_OS_WIN
-    case Route::Windows:
-        return which == Which::Clipboard ? WindowsClipboard::startReading() : nullptr;
-#endif
-    default:
-        return nullptr;
-    }
-}
-
-std::optional<ByteString> ByteClipboard::read(Which which)
-{
-    if (route() == Route::X11)
-        return X11Selection::read(x11Selection(which));
-#ifdef Q_OS_WIN
-    if (route() == Route::Windows)
-        return which == Which::Clipboard ? WindowsClipboard::read() : std::nullopt;
-#endif
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (which == Which::Selection && !clipboard->supportsSelection())
-        return std::nullopt;
-    return bytesOf(clipboard->mimeData(qtMode(which)));
+    return route().startReading(which);
 }
 
 bool ByteClipboard::canPaste()
 {
-#ifdef ZERONE_WAYLAND
-    if (route() == Route::Wayland)
-        return WaylandSelection::hasText(WaylandSelection::Which::Clipboard);
-#endif
-#ifdef Q_OS_WIN
-    if (route() == Route::Windows)
-        return WindowsClipboard::hasText();
-#endif
-    return holdsText(QGuiApplication::clipboard()->mimeData());
+    return route().hasText(Which::Clipboard);
 }
 
 std::optional<ByteString> ByteClipboard::bytesOf(const QMimeData *data)

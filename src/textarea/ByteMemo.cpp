@@ -54,7 +54,7 @@ ByteMemo::ByteMemo(const QFont &font, QWidget *parent) : QAbstractScrollArea(par
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     updateMetrics();
-    ByteClipboard::prepare();
+    ByteClipboard::chooseRoute();
 }
 
 ByteMemo::~ByteMemo()
@@ -350,12 +350,8 @@ void ByteMemo::pasteFrom(ByteClipboard::Which which, std::size_t at)
     // An empty or non-text clipboard changes nothing. Another program's text comes in the background where
     // the platform lets it: the owner is asked for the best text it has, in whichever type it comes, and
     // given up on once it is silent.
-    if (std::unique_ptr<BackgroundRead> read = ByteClipboard::startReading(which)) {
+    if (std::unique_ptr<BackgroundRead> read = ByteClipboard::startReading(which))
         m_pasteWait.start(std::move(read), at);
-        return;
-    }
-    if (std::optional<ByteString> bytes = ByteClipboard::read(which))
-        insertPasted(std::move(*bytes), at);
 }
 
 void ByteMemo::insertPasted(ByteString &&bytes, std::size_t at)
@@ -392,7 +388,7 @@ void ByteMemo::updateSelectionClipboard()
     if (!hasSelection())
         return;
     const auto [from, to] = m_editor.selection();
-    m_clipboard.own(ByteClipboard::Which::Selection, m_editor.source(), from, to);
+    m_clipboard.own(ByteClipboard::Which::Primary, m_editor.source(), from, to);
 }
 
 // ---- Painting
@@ -703,7 +699,7 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
         m_selectingByMouse = true;
         moveCaret(pos, event->modifiers() & Qt::ShiftModifier);
     } else if (event->button() == Qt::MiddleButton) {
-        pasteFrom(ByteClipboard::Which::Selection, pos);
+        pasteFrom(ByteClipboard::Which::Primary, pos);
     }
 }
 

@@ -27,6 +27,7 @@ void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::size_t at)
     m_waited.start();
     m_check.start(10, this);
     QCoreApplication::instance()->installEventFilter(this); // Escape ends the wait wherever the focus is
+    check(); // a read that ended as it began gives its bytes now
 }
 
 void PasteWait::stop()
@@ -95,6 +96,16 @@ void PasteWait::check()
         stop();
         Dialogs::current().messageBox(m_area, ownerSilentMessage());
         return;
+    case State::OwnerGone:
+        stop();
+        Dialogs::current().messageBox(m_area, ownerGoneMessage());
+        return;
+    case State::TooLarge: {
+        const std::size_t received = m_read->received();
+        stop();
+        Dialogs::current().messageBox(m_area, tooLargeMessage(received));
+        return;
+    }
     case State::NoText:
     case State::Stopped:
         stop();

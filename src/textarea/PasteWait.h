@@ -37,6 +37,19 @@ public:
 
     // The message shown when the clipboard's owner gives no answer.
     static QString ownerSilentMessage() { return QStringLiteral("The clipboard owner does not answer."); }
+    // The message shown when the owner went away before it sent everything.
+    static QString ownerGoneMessage()
+    {
+        return QStringLiteral("The program that held the clipboard went away before it sent everything. "
+                              "Nothing was pasted.");
+    }
+    // The message shown when the clipboard's text would not fit in memory.
+    static QString tooLargeMessage(std::size_t received)
+    {
+        return QStringLiteral("The clipboard kept sending more text than memory has room for (%1 MB came). "
+                              "Nothing was pasted; the text area keeps what it had.")
+            .arg(double(received) / 1e6, 0, 'f', 0);
+    }
 
 protected:
     void timerEvent(QTimerEvent *event) override;

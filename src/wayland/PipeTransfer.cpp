@@ -144,7 +144,8 @@ BackgroundRead::State receive(int fd, std::string &out, std::chrono::millisecond
             return BackgroundRead::State::Done;
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return BackgroundRead::State::NoText;
-        progress.received(out.size());
+        if (!progress.received(out.size()))
+            return BackgroundRead::State::TooLarge;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "BackgroundRead.h"
 #include "ByteSource.h"
+#include "ClipboardRoute.h"
 
 #include <chrono>
 #include <cstddef>
@@ -21,13 +22,15 @@ struct wl_display;
 
 namespace WaylandSelection {
 
-enum class Which { Clipboard, Primary };
+using Which = ClipboardRoute::Which;
 
 // Starts serving on `display`, the toolkit's connection (once; later calls say how the first went). False
 // when the compositor offers no data device or no seat: then nothing here does anything.
 bool start(wl_display *display);
 // Whether start() succeeded and the connection still works.
 bool available();
+// The clipboard route over what start() set up (the functions below); null when it did not succeed.
+std::unique_ptr<ClipboardRoute> route();
 // Ends the thread and every transfer, and destroys our objects; call it before the connection closes.
 void stop();
 

@@ -16,6 +16,11 @@
 
 namespace {
 
+// Windows hands another program's text over whole, once the owner has rendered all of it: there is no
+// first byte to wait for, so a read gives the owner time to render the largest text a program may hold
+// (the user stops it sooner with Escape).
+constexpr std::chrono::milliseconds SilenceLimit = std::chrono::minutes(1);
+
 // What the program offers: bytes [from, to) of a source that any thread may read.
 struct Offer
 {
@@ -43,7 +48,7 @@ void setOffer(std::shared_ptr<const Offer> next)
 
 UINT bytesFormat()
 {
-    static const UINT format = RegisterClipboardFormatW(L"application/x-zerone-bytes");
+    static const UINT format = RegisterClipboardFormatA(ZeroneBytesType);
     return format;
 }
 
@@ -267,8 +272,8 @@ std::optional<std::string> read()
 std::unique_ptr<BackgroundRead> startReading()
 {
     // The clipboard is read by a thread of its own that waits while the owner renders its text, which
-    // Windows hands over whole: there is no piece to show progress by. So the read gives up only after a
-    // minute (the user stops it sooner with Escape); that thread ends by itself later, its answer dropped.
+    // Windows hands over whole: there is no piece to show progress by. So the read gives up only after the
+    // silence limit; that thread ends by itself later, its answer dropped.
     struct Answer
     {
         std::atomic<bool> stop{false}; // the read gave up
@@ -289,7 +294,7 @@ std::unique_ptr<BackgroundRead> startReading()
         answer->ready.notify_all();
     }).detach();
     return std::make_unique<BackgroundRead>([answer](BackgroundRead::Progress &progress, std::string &out) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto deadline = std::chrono::steady_clock::now() + SilenceLimit;
         std::unique_lock lock(answer->mutex);
         while (!answer->done) {
             if (progress.stopped() || std::chrono::steady_clock::now() >= deadline) {
@@ -303,9 +308,35 @@ std::unique_ptr<BackgroundRead> startReading()
         if (answer->outcome == Outcome::NoText)
             return BackgroundRead::State::NoText;
         out = std::move(answer->bytes);
-        progress.received(out.size());
+        if (!progress.received(out.size()))
+            return BackgroundRead::State::TooLarge;
         return BackgroundRead::State::Done;
     });
+}
+
+namespace {
+
+class Route final : public ClipboardRoute
+{
+public:
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to) override
+    {
+        return which == Which::Clipboard && WindowsClipboard::own(std::move(source), from, to);
+    }
+    std::unique_ptr<BackgroundRead> startReading(Which which) override
+    {
+        return which == Which::Clipboard ? WindowsClipboard::startReading() : nullptr;
+    }
+    bool hasText(Which which) override { return which == Which::Clipboard && WindowsClipboard::hasText(); }
+    bool hasPrimary() const override { return false; }
+    std::chrono::milliseconds silenceLimit() const override { return SilenceLimit; }
+};
+
+} // namespace
+
+std::unique_ptr<ClipboardRoute> route()
+{
+    return std::make_unique<Route>();
 }
 
 } // namespace WindowsClipboard

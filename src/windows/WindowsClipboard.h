@@ -7,6 +7,7 @@
 
 #include "BackgroundRead.h"
 #include "ByteSource.h"
+#include "ClipboardRoute.h"
 
 #include <cstddef>
 #include <memory>
@@ -29,7 +30,10 @@ std::optional<std::string> read();
 
 // The same in the background (BackgroundRead): a program that is slow to render its text never holds up
 // the caller. Windows hands the text over whole, so there is no progress to watch: one that has not
-// answered within a minute is given up on.
+// answered within the route's silence limit is given up on.
 std::unique_ptr<BackgroundRead> startReading();
+
+// The clipboard route over the functions above (Windows has no primary selection).
+std::unique_ptr<ClipboardRoute> route();
 
 } // namespace WindowsClipboard

@@ -1,7 +1,8 @@
 #include "SelectionOwner.h"
 
 #include "HandOver.h"
-#include "Utf8Bytes.h"
+#include "OutgoingText.h"
+#include "ServingThread.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
+#include <stop_token>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -30,36 +28,15 @@ constexpr auto TransferTimeout = std::chrono::seconds(30); // a reader that stop
 constexpr std::size_t MaxPiece = 256 * 1024;
 constexpr auto HandOverIdle = std::chrono::seconds(2); // at the end, a manager that asks for nothing
 
-// Data going to one reader in pieces; it holds what it sends. Stored bytes go out from their storage,
-// others are made piece by piece.
+// Data going to one reader, made piece by piece as the reader asks (OutgoingText): a reader of hundreds of
+// megabytes of text costs one piece of memory, and the thread is back answering others after each piece.
 struct Transfer
 {
-    std::shared_ptr<const ByteSource> source;
-    std::size_t from = 0, size = 0;
+    OutgoingText text;
     xcb_atom_t type = XCB_ATOM_NONE;
-    std::size_t sent = 0;
     Clock::time_point lastAsked;
-    std::string piece;
-
-    const char *bytes(std::size_t offset, std::size_t count)
-    {
-        if (const char *stored = source->stored())
-            return stored + from + offset;
-        piece.resize(count);
-        source->read(from + offset, count, piece.data());
-        return piece.data();
-    }
+    std::string_view ahead; // the first piece, made to see whether one is enough and sent when asked for
 };
-
-// Whether bytes [from, to) of `source` are the same as UTF-8 text.
-bool plainText(const ByteSource &source, std::size_t from, std::size_t to)
-{
-    if (source.plain())
-        return true;
-    if (const char *stored = source.stored())
-        return Utf8Bytes::isPlain(std::string_view(stored + from, to - from));
-    return false;
-}
 
 // Owns the selections and answers for them, on its own thread and connection.
 class Server final : public SelectionOwner
@@ -68,16 +45,7 @@ public:
     Server() = default;
     ~Server()
     {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_quit = true;
-            }
-            wake();
-            m_thread.join();
-        }
-        if (m_wake >= 0)
-            ::close(m_wake);
+        m_serving.stop(); // after the hand-over to a clipboard manager
         if (m_c)
             xcb_disconnect(m_c);
     }
@@ -95,11 +63,7 @@ public:
         const std::uint32_t max = xcb_get_maximum_request_length(m_c); // in 4-byte units
         m_maxChunk = std::size_t(max) * 4 - 64;
         xcb_flush(m_c);
-        m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_wake < 0)
-            return false;
-        m_thread = std::thread([this] { run(); });
-        return true;
+        return m_serving.start([this](std::stop_token stop) { run(stop); });
     }
 
     xcb_window_t window() const override { return m_window; }
@@ -109,7 +73,7 @@ public:
         const ByteSource *bytes = offer.bytes.get();
         std::unique_lock lock(m_mutex);
         return m_ownerships.ask(
-                   lock, {which, std::move(offer)}, [this] { wake(); }, std::chrono::seconds(1)) &&
+                   lock, {which, std::move(offer)}, [this] { m_serving.wake(); }, std::chrono::seconds(1)) &&
                m_offers[std::size_t(which)].bytes.get() == bytes;
     }
 
@@ -134,12 +98,6 @@ public:
     }
 
 private:
-    void wake()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
-    }
-
     // The X server's time now: the time of a change to a property of our own window.
     xcb_timestamp_t serverTime()
     {
@@ -171,16 +129,15 @@ private:
         m_offers[std::size_t(which)] = owner ? std::move(offer) : Offer{};
     }
 
-    void run()
+    void run(const std::stop_token &stop)
     {
         for (;;) {
+            if (stop.stop_requested()) {
+                handOver();
+                return;
+            }
             {
                 std::unique_lock lock(m_mutex);
-                if (m_quit) {
-                    lock.unlock();
-                    handOver();
-                    return;
-                }
                 m_ownerships.serve(lock, [this](std::pair<Which, Offer> &request) {
                     takeOwnership(request.first, std::move(request.second));
                 });
@@ -191,12 +148,7 @@ private:
             xcb_flush(m_c);
             if (xcb_connection_has_error(m_c))
                 return;
-            pollfd fds[] = {{xcb_get_file_descriptor(m_c), POLLIN, 0}, {m_wake, POLLIN, 0}};
-            ::poll(fds, 2, 1000);
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count;
-                [[maybe_unused]] const auto got = ::read(m_wake, &count, sizeof count);
-            }
+            m_serving.waitFor(xcb_get_file_descriptor(m_c), 1000);
         }
     }
 
@@ -343,34 +295,16 @@ private:
         if (!latin1 && target != a.utf8 && target != a.plainUtf8 && target != a.text && target != a.plain &&
             target != a.bytes)
             return false;
-        // Our own bytes, or text that needs no converting, go out from the area's storage itself.
-        Transfer transfer{offer.bytes,
-                          offer.from,
-                          offer.to - offer.from,
+        const OutgoingText::Form form = target == a.bytes ? OutgoingText::Form::Bytes
+                                        : latin1          ? OutgoingText::Form::Latin1
+                                                          : OutgoingText::Form::Utf8;
+        Transfer transfer{OutgoingText(offer.bytes, offer.from, offer.to, form),
                           // The type GTK gives: the mime name answers in its own name, TEXT as UTF-8.
                           target == a.bytes || target == a.plainUtf8 || latin1 ? target : a.utf8,
-                          0,
                           Clock::now(),
                           {}};
-        if (target != a.bytes && !plainText(*offer.bytes, offer.from, offer.to)) {
-            std::shared_ptr<const ByteSource> &utf8 = offer.text->utf8;
-            if (!utf8) {
-                std::string bytes(transfer.size, '\0');
-                offer.bytes->read(offer.from, transfer.size, bytes.data());
-                utf8 = std::make_shared<StoredBytes>(
-                    std::make_shared<const std::string>(Utf8Bytes::fromBytes(bytes)));
-            }
-            transfer.source = utf8;
-            if (latin1) {
-                std::string text(utf8->stored(), utf8->size());
-                if (!Utf8Bytes::toLatin1(text))
-                    return false; // a character that Latin-1 lacks: the reader asks for UTF-8 instead
-                transfer.source =
-                    std::make_shared<StoredBytes>(std::make_shared<const std::string>(std::move(text)));
-            }
-            transfer.from = 0;
-            transfer.size = transfer.source->size();
-        }
+        if (!transfer.text.possible())
+            return false; // a character that Latin-1 lacks: the reader asks for UTF-8 instead
         send(requestor, property, std::move(transfer));
         return true;
     }
@@ -381,19 +315,27 @@ private:
         return std::min({m_chunk, MaxPiece, m_maxChunk});
     }
 
+    // The next piece of `text`, at most a chunk long.
+    std::string_view piece(OutgoingText &text) { return text.nextAtMost(chunk()); }
+
     void send(xcb_window_t requestor, xcb_atom_t property, Transfer transfer)
     {
-        if (transfer.size <= chunk()) {
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
-                                std::uint32_t(transfer.size), transfer.bytes(0, transfer.size));
+        // The size a reader is told is a lower bound: the text is made as it goes.
+        const std::size_t atLeast = transfer.text.sizeAtLeast();
+        const auto it = m_transfers.insert_or_assign({requestor, property}, std::move(transfer)).first;
+        Transfer &t = it->second; // where it stays: the piece made next is a view into it
+        t.ahead = piece(t.text);
+        if (t.text.atEnd()) {
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, t.type, 8,
+                                std::uint32_t(t.ahead.size()), t.ahead.data());
+            m_transfers.erase(it);
             return;
         }
         // In pieces: the reader deletes the property to ask for the next one.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_c, requestor, XCB_CW_EVENT_MASK, &mask);
-        const auto size = std::uint32_t(std::min<std::size_t>(transfer.size, UINT32_MAX));
+        const auto size = std::uint32_t(std::min<std::size_t>(atLeast, UINT32_MAX));
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms->incr, 32, 1, &size);
-        m_transfers[{requestor, property}] = std::move(transfer);
     }
 
     void sendNext(xcb_window_t requestor, xcb_atom_t property)
@@ -402,12 +344,11 @@ private:
         if (it == m_transfers.end())
             return;
         Transfer &t = it->second;
-        const std::size_t n = std::min(chunk(), t.size - t.sent);
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, t.type, 8, std::uint32_t(n),
-                            t.bytes(t.sent, n));
-        t.sent += n;
+        const std::string_view next = t.ahead.empty() ? piece(t.text) : std::exchange(t.ahead, {});
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, requestor, property, t.type, 8,
+                            std::uint32_t(next.size()), next.data());
         t.lastAsked = Clock::now();
-        if (n == 0) // the empty piece ends it
+        if (next.empty()) // the empty piece ends it
             finish(it);
     }
 
@@ -438,11 +379,9 @@ private:
     std::unique_ptr<Atoms> m_atoms;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     std::size_t m_maxChunk = 0;
-    int m_wake = -1;
-    std::thread m_thread;
+    ServingThread m_serving;
 
     std::mutex m_mutex; // guards what follows, which the program's thread also touches
-    bool m_quit = false;
     HandOver<std::pair<Which, Offer>> m_ownerships;
     std::array<Offer, 2> m_offers;
     std::size_t m_chunk = MaxPiece;

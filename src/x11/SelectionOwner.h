@@ -11,21 +11,12 @@
 
 namespace X11Selection {
 
-// The UTF-8 text of an offer that is not plain ASCII, made the first time a reader asks for text and then
-// shared by every reader and target (a manager's MULTIPLE asks for the same text under four names). Only
-// the serving thread touches it.
-struct MadeText
-{
-    std::shared_ptr<const ByteSource> utf8;
-};
-
 // What one selection serves.
 struct Offer
 {
     std::shared_ptr<const ByteSource> bytes;
     std::size_t from = 0, to = 0;
     xcb_timestamp_t since = XCB_CURRENT_TIME; // the server time we took the selection at
-    std::shared_ptr<MadeText> text = std::make_shared<MadeText>();
 };
 
 class SelectionOwner

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,7 +21,10 @@
 namespace X11Selection {
 namespace {
 
-constexpr auto ReadTimeout = std::chrono::seconds(4); // for an answer, or for the next piece
+// A read gives the owner this long to answer, and then for each piece: an owner that answers at all does so
+// within a fraction of a second, even one that makes its text first (GTK and Qt make hundreds of megabytes
+// in less), so this much silence means it is stopped or hung, not slow.
+constexpr std::chrono::milliseconds SilenceLimit = std::chrono::seconds(4);
 
 // A connection of its own for one read, so the toolkit's event queue never sees the reply events.
 class Reader
@@ -35,20 +39,45 @@ public:
     xcb_connection_t *connection() const { return m_c; }
     bool stopped() const { return m_stop && m_stop->load(); }
     bool timedOut() const { return m_timedOut; }
+    // How the read ended when it ended otherwise than by a stop, a silence or a lack of text.
+    std::optional<BackgroundRead::State> ended() const { return m_ended; }
+    void end(BackgroundRead::State why) { m_ended = why; }
+
+    // From now on, a wait ends as soon as `owner` no longer owns `selection` (it went away, or another
+    // program took over): the X server says so, not the owner.
+    void watchOwner(xcb_atom_t selection, xcb_window_t owner)
+    {
+        m_selection = selection;
+        m_owner = owner;
+    }
 
     // The next event `wanted` accepts (others are dropped), or null when none came in time (then
-    // timedOut()) or the read was stopped; a stop is seen within 50 ms.
+    // timedOut()), the read was stopped, or the owner went away (then ended()); each is seen within 50 ms.
     template <class Wanted> Event waitFor(Wanted wanted, Clock::time_point deadline)
     {
         return waitForEvent(
             m_c, wanted, [](xcb_generic_event_t *) {}, [deadline] { return deadline; },
-            [this] { return stopped(); }, std::chrono::milliseconds(50), &m_timedOut);
+            [this] { return stopped() || ownerGone(); }, std::chrono::milliseconds(50), &m_timedOut);
     }
 
 private:
+    bool ownerGone()
+    {
+        if (m_owner == XCB_WINDOW_NONE || Clock::now() < m_nextLook)
+            return m_ended.has_value();
+        m_nextLook = Clock::now() + std::chrono::milliseconds(50);
+        if (ownerOf(m_c, m_selection) != m_owner)
+            m_ended = BackgroundRead::State::OwnerGone;
+        return m_ended.has_value();
+    }
+
     xcb_connection_t *m_c;
     const std::atomic<bool> *m_stop;
     bool m_timedOut = false;
+    std::optional<BackgroundRead::State> m_ended;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_window_t m_owner = XCB_WINDOW_NONE;
+    Clock::time_point m_nextLook;
 };
 
 // The whole value of `property`, deleting it; its type in `type`.
@@ -159,15 +188,19 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
     const Atoms atoms(c);
     const xcb_atom_t selection = atoms.selection(which);
     Selected selected;
-    if (ownerOf(c, selection) == server.window()) {
+    const xcb_window_t owner = ownerOf(c, selection);
+    if (owner == server.window()) {
         selected.encoding = Got::Bytes;
         if (!server.offered(which, selected.text))
             return std::nullopt;
         return selected;
     }
+    if (owner == XCB_WINDOW_NONE)
+        return std::nullopt;
+    reader.watchOwner(selection, owner);
     const xcb_window_t window = makeWindow(c);
     // One wait for the owner to say what it has and start giving it, however many questions that takes.
-    auto deadline = Clock::now() + ReadTimeout;
+    auto deadline = Clock::now() + SilenceLimit;
     const xcb_atom_t target = bestTarget(reader, window, atoms, selection, deadline);
     if (target == XCB_ATOM_NONE)
         return std::nullopt;
@@ -199,7 +232,7 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
         reserveLarge(selected.text, announced); // no such room: the storage grows as it must
     }
     for (;;) {
-        deadline = Clock::now() + ReadTimeout;
+        deadline = Clock::now() + SilenceLimit;
         if (!reader.waitFor(
                 [&](xcb_generic_event_t *e) {
                     const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(e);
@@ -214,8 +247,10 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
         if (selected.text.size() == before) // the empty piece ends it
             return selected;
         selected.encoding = kind(type);
-        if (progress)
-            progress->received(selected.text.size());
+        if (progress && !progress->received(selected.text.size())) {
+            reader.end(BackgroundRead::State::TooLarge);
+            return std::nullopt; // what came is dropped, and its memory freed
+        }
     }
 }
 
@@ -242,6 +277,13 @@ bool owns(Which which)
            ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) == s->window();
 }
 
+bool hasOwner(Which which)
+{
+    Reader reader;
+    return reader.ok() &&
+           ownerOf(reader.connection(), Atoms(reader.connection()).selection(which)) != XCB_WINDOW_NONE;
+}
+
 std::optional<std::string> read(Which which)
 {
     SelectionOwner *s = SelectionOwner::instance();
@@ -265,10 +307,39 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
             out = Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
             return BackgroundRead::State::Done;
         }
-        return reader.stopped()    ? BackgroundRead::State::Stopped
-               : reader.timedOut() ? BackgroundRead::State::TimedOut
-                                   : BackgroundRead::State::NoText;
+        if (reader.stopped())
+            return BackgroundRead::State::Stopped;
+        if (const std::optional<BackgroundRead::State> why = reader.ended())
+            return *why;
+        return reader.timedOut() ? BackgroundRead::State::TimedOut : BackgroundRead::State::NoText;
     });
+}
+
+namespace {
+
+class Route final : public ClipboardRoute
+{
+public:
+    bool own(Which which, std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to) override
+    {
+        return X11Selection::own(which, std::move(source), from, to);
+    }
+    std::unique_ptr<BackgroundRead> startReading(Which which) override
+    {
+        return X11Selection::startReading(which);
+    }
+    bool hasText(Which which) override { return hasOwner(which); }
+    bool hasPrimary() const override { return true; }
+    std::chrono::milliseconds silenceLimit() const override { return SilenceLimit; }
+};
+
+} // namespace
+
+std::unique_ptr<ClipboardRoute> route()
+{
+    // The connection is made at the first copy or paste, which keeps the program's start free of it.
+    const char *display = std::getenv("DISPLAY");
+    return display && *display ? std::make_unique<Route>() : nullptr;
 }
 
 void setChunkSize(std::size_t bytes)

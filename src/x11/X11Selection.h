@@ -12,6 +12,7 @@
 
 #include "BackgroundRead.h"
 #include "ByteSource.h"
+#include "ClipboardRoute.h"
 
 #include <cstddef>
 #include <memory>
@@ -20,7 +21,7 @@
 
 namespace X11Selection {
 
-enum class Which { Clipboard, Primary };
+using Which = ClipboardRoute::Which;
 
 // Connects to the X server of $DISPLAY on first use; false when there is none (then nothing here does
 // anything and the caller uses its toolkit's clipboard).
@@ -33,6 +34,9 @@ bool own(Which which, std::shared_ptr<const ByteSource> bytes, std::size_t from,
 
 // Whether the X server names this program the owner of `which` right now.
 bool owns(Which which);
+// Whether some program owns `which`: the X server answers, never the owner, so a stopped owner holds
+// nothing up. Whether the owner has text is known only by asking it, which a read does.
+bool hasOwner(Which which);
 
 // The bytes of the text that `which` holds (a line break of the platform becomes CR LF, every character
 // goes through CodePage); our own bytes as they are. The owner is asked for the best text it lists (our
@@ -43,6 +47,9 @@ std::optional<std::string> read(Which which);
 // A read of `which` in the background (BackgroundRead), so that an owner that does not answer never holds
 // up the caller; null without an X server.
 std::unique_ptr<BackgroundRead> startReading(Which which);
+
+// The clipboard route over the functions above; null where no X server is named ($DISPLAY).
+std::unique_ptr<ClipboardRoute> route();
 
 // The size of the pieces large data goes in (at most the program's own); for tests.
 void setChunkSize(std::size_t bytes);

@@ -19,6 +19,16 @@ bool owns(Which)
     return false;
 }
 
+bool hasOwner(Which)
+{
+    return false;
+}
+
+std::unique_ptr<ClipboardRoute> route()
+{
+    return nullptr;
+}
+
 std::optional<std::string> read(Which)
 {
     return std::nullopt;

@@ -65,7 +65,7 @@ struct Atoms
                                "TEXT",
                                "text/plain;charset=utf-8",
                                "text/plain",
-                               "application/x-zerone-bytes",
+                               ZeroneBytesType,
                                "INCR",
                                "ZERONE_SELECTION",
                                "CLIPBOARD_MANAGER",

@@ -3,20 +3,29 @@
 // what it held. The owners are xclip stopped with SIGSTOP and a small program that misbehaves on purpose.
 #include "ByteMemo.h"
 #include "FakeDialogs.h"
+#include "ElapsedLessQueueWait.h"
 #include "ProgramFolder.h"
+#include "Utf8Bytes.h"
 #include "WindowTest.h"
+#include "XcbClient.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
+#include <thread>
 
 class TestPasteWait : public WindowTest
 {
@@ -109,20 +118,51 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // Owners that answer badly: each paste ends by itself, or with Escape, and the input keeps its text.
+    // The context menu opens at once while the clipboard's owner is stopped, Paste enabled: whether there
+    // is something to paste is the X server's answer, never the owner's.
+    void theContextMenuOpensAtOnceWhileTheOwnerIsStopped()
+    {
+        QVERIFY(startOwner({"xclip", "-selection", "clipboard", "-i", "-quiet"}, "stopped"));
+        stopOwner();
+        ByteMemo *area = w->inputArea();
+        QElapsedTimer clock;
+        clock.start();
+        QWidget *viewport = area->viewport(); // where a right click lands
+        QContextMenuEvent event(QContextMenuEvent::Mouse, viewport->rect().center(),
+                                viewport->mapToGlobal(viewport->rect().center()));
+        QCoreApplication::sendEvent(viewport, &event);
+        const qint64 took = clock.elapsed();
+        QMenu *menu = area->findChild<QMenu *>();
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(),
+                                        [](QAction *a) { return a->text().remove('&') == "Paste"; });
+        QVERIFY(paste != actions.end());
+        QVERIFY((*paste)->isEnabled());
+        QVERIFY2(took < 500, qPrintable(QString("the menu took %1 ms").arg(took)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+    }
+
+    // Owners that answer badly: each paste ends by itself (with the message that says why), or with
+    // Escape, and the input keeps its text.
     void oddOwnersEndCleanly_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("escape"); // the user stops it
-        QTest::newRow("dies in the middle") << "dies" << false;
-        QTest::newRow("text in 32-bit units") << "format32" << false;
-        QTest::newRow("pieces for ever") << "endless" << true;
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("dies in the middle") << "dies" << false << QStringList{PasteWait::ownerGoneMessage()};
+        QTest::newRow("text in 32-bit units") << "format32" << false << QStringList{};
+        QTest::newRow("pieces for ever") << "endless" << true << QStringList{};
     }
     void oddOwnersEndCleanly()
     {
         QFETCH(QString, mode);
         QFETCH(bool, escape);
+        QFETCH(QStringList, messages);
         QVERIFY(startOwner({QStringLiteral(ODD_OWNER), mode}, {}));
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
         if (escape) {
             QTest::qWait(1500);
@@ -130,11 +170,131 @@ private slots:
             QTest::keyClick(w->pasteButton(), Qt::Key_Escape);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
+        // Told at once, not after the silence an owner that does not answer is given.
+        if (!escape)
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString("ended after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(dialogs->messages, messages);
         QCOMPARE(w->inputArea()->text(), "kept");
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
+    // An owner that sends for ever, the user doing nothing: the paste stops before memory runs short
+    // (judged here against 40 MB of available memory), the area keeps what it had, and a box says why.
+    void anEndlessStreamStopsBeforeMemoryRunsShort()
+    {
+        BackgroundRead::setAvailableMemory(40u << 20);
+        const auto restore = qScopeGuard([] { BackgroundRead::setAvailableMemory(0); });
+        QVERIFY(startOwner({QStringLiteral(ODD_OWNER), "endless"}, {}));
+        QTest::mouseClick(w->pasteButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 60000);
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages.first().startsWith("The clipboard kept sending more text than memory"),
+                 qPrintable(dialogs->messages.first()));
+        QCOMPARE(w->inputArea()->text(), "kept");
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Copy pressed again and again while another program reads a large copy of text beyond ASCII: the text
+    // is made piece by piece as it goes, on the owner's thread, so each Copy costs the window next to
+    // nothing, and the reader gets every byte.
+    void aCopyWhileAnotherProgramReadsCostsTheWindowNothing()
+    {
+        ByteString text;
+        for (std::size_t k = 0; text.size() < (24u << 20); ++k)
+            text += k % 7 == 0 ? "caf\xE9 \x80\r\n" : "plain words ";
+        const std::size_t utf8Size = Utf8Bytes::fromBytes(text).size();
+        ByteMemo *area = w->outputArea();
+        area->setText(std::move(text));
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+
+        std::atomic<bool> asked{false};
+        std::atomic<std::size_t> read{0};
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            read = readClipboardUtf8(asked);
+            done = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return asked.load(); }, 5000));
+        qint64 longest = 0;
+        ElapsedLessQueueWait gap;
+        for (int k = 0; k < 10 && !done; ++k) {
+            gap.start();
+            QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+            longest = std::max(longest, gap.restart());
+            QTest::qWait(20); // the user's pace
+        }
+        const bool ended = QTest::qWaitFor([&] { return done.load(); }, 60000);
+        reader.join();
+        QVERIFY(ended);
+        QCOMPARE(read.load(), utf8Size);
+        qInfo("the longest Copy took %lld ms", longest);
+        QVERIFY2(longest <= 100, qPrintable(QString("a Copy took %1 ms").arg(longest)));
+    }
+
 private:
+    // Another program reading the clipboard as UTF-8 text, on a connection of its own: says when its
+    // request is out, and gives the number of bytes it read in the end (0 when it got none).
+    static std::size_t readClipboardUtf8(std::atomic<bool> &asked)
+    {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+        if (xcb_connection_has_error(c)) {
+            asked = true;
+            return 0;
+        }
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t property = intern(c, "READER"), incr = intern(c, "INCR");
+        xcb_convert_selection(c, window, intern(c, "CLIPBOARD"), intern(c, "UTF8_STRING"), property,
+                              XCB_CURRENT_TIME);
+        xcb_flush(c);
+        asked = true;
+        // Takes the property whole, deleting it (which asks for the next piece); its length, or -1.
+        const auto take = [&](xcb_atom_t &type) -> long {
+            xcb_get_property_reply_t *r = xcb_get_property_reply(
+                c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                nullptr);
+            if (!r)
+                return -1;
+            type = r->type;
+            const long length = xcb_get_property_value_length(r);
+            std::free(r);
+            return length;
+        };
+        std::size_t total = 0;
+        bool pieces = false;
+        while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
+            const int kind = e->response_type & 0x7F;
+            const bool notified = kind == XCB_SELECTION_NOTIFY &&
+                                  reinterpret_cast<xcb_selection_notify_event_t *>(e)->property == property;
+            const bool newPiece =
+                kind == XCB_PROPERTY_NOTIFY && pieces &&
+                reinterpret_cast<xcb_property_notify_event_t *>(e)->state == XCB_PROPERTY_NEW_VALUE;
+            std::free(e);
+            if (kind == XCB_SELECTION_NOTIFY && !notified)
+                return 0;
+            if (!notified && !newPiece)
+                continue;
+            xcb_atom_t type = XCB_ATOM_NONE;
+            const long length = take(type);
+            if (length < 0)
+                return 0;
+            if (notified && type == incr) {
+                pieces = true;
+                continue;
+            }
+            total += std::size_t(length);
+            if (!pieces || length == 0)
+                return total;
+        }
+        return 0;
+    }
+
     // Starts `command` as the clipboard's owner (with `text` on its input, when given) and waits until it
     // owns the clipboard.
     bool startOwner(const QStringList &command, const QString &text)

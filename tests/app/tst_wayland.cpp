@@ -137,7 +137,7 @@ private slots:
         }
         programs.clear();
         WaylandSelection::setIdleLimit(std::chrono::seconds(30));
-        outside.run("pkill -f 'wl-paste -n --watch' || true");
+        outside.stopAll();
     }
 
     // Select all and Ctrl+C in the output area, then another program reads each type: exactly the bytes,
@@ -234,16 +234,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("from GTK caf\xC3\xA9\nline");
         file.close();
-        const QString copied = outside.startInBackground(
+        const Outside::Job copied = outside.startInBackground(
             QString("GDK_BACKEND=wayland /usr/bin/python3 %1/gtk_wayland.py copy %2")
                 .arg(SOURCE_DIR, file.fileName()));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(copied).startsWith("copied"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(copied.output).startsWith("copied"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as GTK hides its window
         w->inputArea()->clear();
         w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
         QTRY_COMPARE(w->inputArea()->text(), ByteString("from GTK caf\xE9\r\nline"));
-        outside.run("pkill -f 'gtk_wayland.py copy'; true");
+        outside.stop(copied);
 
         copyFromOutput("to GTK caf\xE9\r\n\x80");
         QCOMPARE(outside.run(
@@ -262,7 +262,7 @@ private slots:
         file.write("dropped caf\xC3\xA9\nline");
         file.close();
         const QString vnc = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/vnc.sock";
-        outside.startInBackground("exec wayvnc -u " + vnc);
+        const Outside::Job wayvnc = outside.startInBackground("exec wayvnc -u " + vnc);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(vnc), 10000);
         QProcess pointer;
         pointer.start("/usr/bin/python3", {QString(SOURCE_DIR) + "/../common/vnc_pointer.py", vnc});
@@ -272,14 +272,15 @@ private slots:
                                    5000);
         };
         // GTK's window takes the whole screen under Zerone's, which floats in the middle.
-        const QString gtk = outside.startInBackground(
+        const Outside::Job gtk = outside.startInBackground(
             QString("GDK_BACKEND=wayland exec /usr/bin/python3 %1/gtk_wayland.py drag %2")
                 .arg(SOURCE_DIR, file.fileName()));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk).startsWith("ready"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk.output).startsWith("ready"), 10000);
         const auto stopOthers = qScopeGuard([&] {
             pointer.kill();
             pointer.waitForFinished();
-            outside.run("pkill -f 'gtk_wayland.py drag'; pkill -x wayvnc; true");
+            outside.stop(gtk);
+            outside.stop(wayvnc);
         });
         const QPoint origin = windowOrigin();
         QVERIFY(!origin.isNull());
@@ -291,7 +292,7 @@ private slots:
         QVERIFY(point("press"));
         for (int x = 45; x <= 60; x += 5) // past GTK's drag threshold of 8 pixels
             QVERIFY(point(QString("move %1 400").arg(x)));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk).contains("dragging"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(gtk.output).contains("dragging"), 5000);
         for (int k = 1; k <= 10; ++k)
             QVERIFY(point(QString("move %1 %2")
                               .arg(60 + (target.x() - 60) * k / 10)
@@ -423,7 +424,7 @@ private slots:
         const ByteString large = largeText(8 << 20);
         copyFromOutput(large);
         const int threadsBefore = threadCount();
-        const QString stalled = outside.startInBackground("wl-paste -n | (sleep 20; wc -c)");
+        const Outside::Job stalled = outside.startInBackground("wl-paste -n | (sleep 20; wc -c)");
         QTRY_VERIFY(threadCount() > threadsBefore); // its transfer has begun
         const QByteArray size = QByteArray::number(qulonglong(Utf8Bytes::fromBytes(large).size()));
         QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
@@ -431,7 +432,7 @@ private slots:
         restartWatch();
         QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
         checkStall();
-        outside.run("pkill -f 'sleep 20'; true");
+        outside.stop(stalled);
     }
 
     // A reader that stops reading costs the window nothing, and is given up on after the idle limit; one
@@ -460,12 +461,12 @@ private slots:
         w->inputArea()->setText(largeText(50'000'000));
         QTest::mouseClick(w->convertButton(), Qt::LeftButton);
         QCOMPARE(w->outputArea()->byteCount(), std::size_t(400'000'000));
-        const QString history = outside.startInBackground("wl-paste -n --watch wc -c");
+        const Outside::Job history = outside.startInBackground("wl-paste -n --watch wc -c");
         w->outputArea()->setFocus();
         QVERIFY(press("ctrl+a"));
         QVERIFY(press("ctrl+c"));
         restartWatch();
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(history).contains("400000000"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(history.output).contains("400000000"), 60000);
         QCOMPARE(outside.run("wl-paste -n -t text/plain | wc -c").trimmed(), QByteArray("400000000"));
         qInfo("the event loop's longest stall: %lld ms", longestStall);
         checkStall();

@@ -16,12 +16,20 @@ xvfb=
 bus=
 manager=
 app=
+holder=
+# xclip in the foreground holds FILE on the clipboard until another program takes it over (then it ends);
+# `holder` is its process, the one this script ends.
+hold() {
+    [[ -n "$holder" ]] && kill "$holder" 2> /dev/null || true
+    xclip -quiet -selection clipboard -i "$1" > /dev/null 2>&1 &
+    holder=$!
+}
 cleanup() {
     [[ -n "$app" ]] && kill "$app" 2> /dev/null || true
     [[ -n "$manager" ]] && kill "$manager" 2> /dev/null || true
     stop_session_bus
     [[ -n "$xvfb" ]] && kill "$xvfb" 2> /dev/null || true
-    pkill -f "xclip -selection clipboard -i $work" 2> /dev/null || true
+    [[ -n "$holder" ]] && kill "$holder" 2> /dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -73,7 +81,7 @@ zerone_copies() {
     [[ -n "$win" ]] || fail "no window"
     xdotool windowfocus --sync "$win"
     click "${clear_btn[@]}"
-    xclip -selection clipboard -i "$file" > /dev/null 2>&1
+    hold "$file"
     within 20 holds clipboard "$file" || fail "xclip did not take the clipboard"
     click "${paste_btn[@]}"
     click "${input_area[@]}"

@@ -12,10 +12,16 @@ source "$(dirname "$0")/drive.sh"
 exe=$(find "$work" -name zerone.exe)
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# xclip holds FILE on the clipboard until another program takes it over; `holder` is its process.
+# xclip in the foreground holds FILE on the clipboard until another program takes it over (then it ends);
+# `holder` is its process. It owns the clipboard once it answers.
 hold() {
-    xclip -selection clipboard -i "$1" > /dev/null 2>&1 # back once it owns the clipboard
-    holder=$(pgrep -n -x -f "xclip -selection clipboard -i $1")
+    xclip -quiet -selection clipboard -i "$1" > /dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 100); do
+        timeout 5 xclip -selection clipboard -o > /dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "xclip does not hold the text"
 }
 # Waits until xclip has let go of the clipboard: the program took it over. Reads wait for this: one that
 # starts while xclip still sends is cut short when it lets go, and Wine's bridge may then leave the next

@@ -2,6 +2,7 @@
 // in many, alone or beside another reader, while the bytes behind it change.
 #include "CaseName.h"
 #include "CodePage.h"
+#include "Spawned.h"
 #include "UnstoredBytes.h"
 #include "X11Selection.h"
 #include "XcbClient.h"
@@ -390,15 +391,12 @@ TEST_F(X11SelectionTest, AnswersAsAGtkProgramDoes)
                              "SAVE_TARGETS", "UTF8_STRING", "text/plain;charset=utf-8",
                              "image/png"};
     for (const auto &text : texts) {
-        FILE *gtk = popen(("/usr/bin/python3 " GTK_OWNER " '" + text.utf8 + "'").c_str(), "r");
-        ASSERT_NE(gtk, nullptr);
-        char line[16] = {};
-        ASSERT_NE(std::fgets(line, sizeof line, gtk), nullptr) << "the GTK program did not start";
+        Spawned gtk({"/usr/bin/python3", GTK_OWNER, text.utf8}, {}, true);
+        ASSERT_EQ(gtk.line(), "ready\n") << "the GTK program did not start";
         std::vector<std::string> gtkAnswers;
         for (const char *target : targets)
             gtkAnswers.push_back(answerOf(target));
-        std::system("pkill -f '" GTK_OWNER "'");
-        pclose(gtk);
+        gtk.stop();
 
         X11Selection::own(Which::Clipboard, shared(text.bytes), 0, text.bytes.size());
         for (std::size_t k = 0; k < std::size(targets); ++k) {
@@ -529,8 +527,8 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
         ASSERT_NE(out, nullptr);
         std::fwrite(text.data(), 1, text.size(), out);
         std::fclose(out);
-        // xclip stays in the background, serving, once it owns the clipboard.
-        ASSERT_EQ(std::system(("xclip -selection clipboard -i '" + file + "' > /dev/null 2>&1").c_str()), 0);
+        // xclip in the foreground, serving until it is ended.
+        Spawned xclip({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
         std::string expected = text;
         if (text.size() < 100)
             expected = "caf\xE9\r\nline";
@@ -546,7 +544,6 @@ TEST_F(X11SelectionTest, ReadingOurOwnGivesTheBytesAndAnotherOwnerItsTextAsBytes
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(bytes, expected) << bytes.size();
-        std::system(("pkill -f 'xclip -selection clipboard -i .*" + file + "' > /dev/null 2>&1").c_str());
     }
 }
 
@@ -577,10 +574,7 @@ TEST_P(Reading, TakesTheTextInTheTypeItCameIn)
     ASSERT_NE(out, nullptr);
     std::fwrite(c.offered.data(), 1, c.offered.size(), out);
     std::fclose(out);
-    ASSERT_EQ(std::system(("xclip -selection clipboard -t '" + std::string(c.target) + "' -i '" + file +
-                           "' > /dev/null 2>&1")
-                              .c_str()),
-              0);
+    Spawned xclip({"xclip", "-quiet", "-selection", "clipboard", "-t", c.target, "-i", file});
     std::string bytes;
     for (int k = 0; k < 100; ++k) {
         if (!X11Selection::owns(Which::Clipboard))
@@ -590,7 +584,6 @@ TEST_P(Reading, TakesTheTextInTheTypeItCameIn)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(bytes, c.expected);
-    std::system(("pkill -f 'xclip -selection clipboard -t .* -i .*" + file + "' > /dev/null 2>&1").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
