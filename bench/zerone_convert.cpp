@@ -21,9 +21,7 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     ByteString input;
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (fstat(0, &st) == 0 && S_ISREG(st.st_mode))
         input.reserve(std::size_t(st.st_size));
     char chunk[1 << 16];

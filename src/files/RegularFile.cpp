@@ -19,9 +19,7 @@ std::optional<std::string> readRegularFile(const QString &path, const std::atomi
         return std::nullopt;
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);

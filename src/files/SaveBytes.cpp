@@ -106,9 +106,7 @@ void writeNode(const QString &path, const QByteArray &native, const ByteSource &
             cannotCreate(path, QStringLiteral("It is a pipe that no program reads."));
         cannotCreate(path, systemError(error));
     }
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         ::close(fd);
         // it changed under us; let the next attempt take the safe path
@@ -241,9 +239,7 @@ void save(const QString &path, const ByteSource &bytes, const SaveProgress &prog
 {
 #ifndef Q_OS_WIN // Windows keeps no devices, pipes or sockets among files
     const QByteArray native = QFile::encodeName(path);
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return writeNode(path, native, bytes, st.st_mode & S_IFMT, progress);
 #endif
@@ -263,9 +259,7 @@ void save(const QString &path, const ByteSource &bytes, const SaveProgress &prog
     }
 
 #ifndef Q_OS_WIN
-    struct stat old
-    {
-    };
+    struct stat old{};
     const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
     // A second name would keep the old bytes if a new file took this one.
     if (exists && old.st_nlink > 1)

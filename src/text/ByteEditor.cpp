@@ -92,7 +92,8 @@ void ByteEditor::select(std::size_t from, std::size_t to)
 
 bool ByteEditor::continuesCluster(std::size_t pos) const
 {
-    return pos > 0 && pos < size() && (CodePage::traits(static_cast<unsigned char>(at(pos))) & CodePage::Extends) &&
+    return pos > 0 && pos < size() &&
+           (CodePage::traits(static_cast<unsigned char>(at(pos))) & CodePage::Extends) &&
            !isControl(at(pos - 1));
 }
 

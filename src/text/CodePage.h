@@ -54,10 +54,10 @@ bool isWordByte(std::uint8_t b);
 
 // What the text engine needs to know of a byte's character, as bits.
 enum Trait : std::uint8_t {
-    Extends = 1,      // a combining mark: one character cluster with the character before it
-    RightToLeft = 2,  // a strong right-to-left character (Hebrew, Arabic)
-    LeftToRight = 4,  // a strong left-to-right character (Latin, Thai, ...)
-    NeedsEngine = 8,  // must be ordered, joined or shaped: a right-to-left letter, a mark, a format character
+    Extends = 1,     // a combining mark: one character cluster with the character before it
+    RightToLeft = 2, // a strong right-to-left character (Hebrew, Arabic)
+    LeftToRight = 4, // a strong left-to-right character (Latin, Thai, ...)
+    NeedsEngine = 8, // must be ordered, joined or shaped: a right-to-left letter, a mark, a format character
 };
 std::uint8_t traits(std::uint8_t b);
 // Whether any byte of the set needs the text engine: false for the sets of Latin, Cyrillic and Greek

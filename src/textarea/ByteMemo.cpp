@@ -3,9 +3,9 @@
 #include "ByteClipboard.h"
 #include "ByteMemoAccessible.h"
 #include "ByteText.h"
-#include "RowRenderer.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "RowRenderer.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -170,7 +170,8 @@ void ByteMemo::updateMetrics()
 
 RowRenderer::View ByteMemo::rowView() const
 {
-    return RowRenderer::View{m_wrap, m_wrap ? 0 : std::size_t(horizontalScrollBar()->value()), columns(), Margin};
+    return RowRenderer::View{m_wrap, m_wrap ? 0 : std::size_t(horizontalScrollBar()->value()), columns(),
+                             Margin};
 }
 
 void ByteMemo::updateScrollBars()
@@ -204,8 +205,9 @@ void ByteMemo::ensureCaretVisible()
         // A shaped row puts the caret where its layout does (a right-to-left line ends at the right).
         const auto col =
             m_renderer.isShaped(rowView(), std::size_t(row))
-                ? h->value() + qint64(std::floor(double(m_renderer.caretX(rowView(), m_editor.caret()) - Margin) /
-                                                 m_cellWidth))
+                ? h->value() +
+                      qint64(std::floor(double(m_renderer.caretX(rowView(), m_editor.caret()) - Margin) /
+                                        m_cellWidth))
                 : qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
@@ -443,11 +445,11 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     } else if (focused && m_caretShown && !hasSelection()) {
         painter.fillRect(caretRect(), pens.text);
     }
-    if (m_dropPosition != std::size_t(-1))
-    {
+    if (m_dropPosition != std::size_t(-1)) {
         const auto line = qint64(m_editor.rows().rowOf(m_dropPosition)) - verticalScrollBar()->value();
-        painter.fillRect(QRect(m_renderer.caretX(view, m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
-                         pens.text);
+        painter.fillRect(
+            QRect(m_renderer.caretX(view, m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
+            pens.text);
     }
     if (const QString note = m_pasteWait.note(); !note.isEmpty())
         paintPasteWait(painter, note);

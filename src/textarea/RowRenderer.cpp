@@ -248,7 +248,8 @@ std::size_t RowRenderer::positionAt(const View &view, std::size_t row, int x) co
     return std::min(start + std::size_t(col), last);
 }
 
-void RowRenderer::paintRow(QPainter &painter, const View &view, std::size_t row, int y, const Pens &pens) const
+void RowRenderer::paintRow(QPainter &painter, const View &view, std::size_t row, int y,
+                           const Pens &pens) const
 {
     if (const Shaped *s = shaped(view, row))
         paintShaped(painter, view, *s, y, pens);
@@ -257,7 +258,8 @@ void RowRenderer::paintRow(QPainter &painter, const View &view, std::size_t row,
 }
 
 // The visible cells of `row`, whose top is at `y`.
-void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t row, int y, const Pens &pens) const
+void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t row, int y,
+                             const Pens &pens) const
 {
     const RowLayout &rows = m_editor.rows();
     const std::size_t cols = std::size_t(view.columns) + 2;
@@ -293,7 +295,8 @@ void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t ro
 }
 
 // A shaped stretch, its baseline on the cells' baseline; the selection as the layout's visual runs.
-void RowRenderer::paintShaped(QPainter &painter, const View &view, const Shaped &s, int y, const Pens &pens) const
+void RowRenderer::paintShaped(QPainter &painter, const View &view, const Shaped &s, int y,
+                              const Pens &pens) const
 {
     const QTextLine line = s.layout.lineAt(0);
     const double origin = originOf(view, s);

@@ -44,10 +44,7 @@ private slots:
         WindowTest::cleanup();
     }
 
-    void theLocaleChoseTheSet()
-    {
-        QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251);
-    }
+    void theLocaleChoseTheSet() { QCOMPARE(CodePage::selected(), CodePage::Set::Windows1251); }
 
     void cyrillicPastedEncodedDecodedAndCopiedOut()
     {

@@ -398,10 +398,7 @@ private slots:
 
     // A delivered file shows its own letters under every code page: each caption it sets on a button, a
     // group box or the window is the file's text read as UTF-8. (Run under Russian and Greek code pages too.)
-    void deliveredFilesShowTheirLetters_data()
-    {
-        deliveredFilesAreSound_data();
-    }
+    void deliveredFilesShowTheirLetters_data() { deliveredFilesAreSound_data(); }
     void deliveredFilesShowTheirLetters()
     {
         QFETCH(QString, path);
@@ -436,10 +433,7 @@ private slots:
     }
 
     // Switching to a delivered language never changes what Convert does: the Kind selection stays.
-    void deliveredFilesKeepTheKind_data()
-    {
-        deliveredFilesAreSound_data();
-    }
+    void deliveredFilesKeepTheKind_data() { deliveredFilesAreSound_data(); }
     void deliveredFilesKeepTheKind()
     {
         QFETCH(QString, path);
@@ -460,10 +454,7 @@ private slots:
 
     // Every digit of both counters shows, in every delivered language: inside the group box, clear of the
     // caption's text, wide enough for its digits; up to five digits at the counter's own place.
-    void countersShowEveryDigit_data()
-    {
-        deliveredFilesAreSound_data();
-    }
+    void countersShowEveryDigit_data() { deliveredFilesAreSound_data(); }
     void countersShowEveryDigit()
     {
         QFETCH(QString, path);
@@ -497,10 +488,7 @@ private slots:
         }
     }
 
-    void captionsFitTheirControls_data()
-    {
-        deliveredFilesAreSound_data();
-    }
+    void captionsFitTheirControls_data() { deliveredFilesAreSound_data(); }
     void captionsFitTheirControls()
     {
         QFETCH(QString, path);
@@ -553,10 +541,7 @@ private:
 #endif
     }
 
-    [[nodiscard]] bool start()
-    {
-        return openWindow(w);
-    }
+    [[nodiscard]] bool start() { return openWindow(w); }
     void choose(const QString &item)
     {
         const int index = w->languageList()->findText(item, Qt::MatchExactly);

@@ -109,15 +109,14 @@ private slots:
             QCOMPARE(rtl.name, ltr.name);
             const QRect mirrored(ltr.parentWidth - ltr.geometry.right() - 1, ltr.geometry.top(),
                                  ltr.geometry.width(), ltr.geometry.height());
-            QVERIFY2(rtl.geometry == mirrored,
-                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, mirrored %6,%7")
-                                    .arg(rtl.name)
-                                    .arg(rtl.geometry.x())
-                                    .arg(rtl.geometry.y())
-                                    .arg(rtl.geometry.width())
-                                    .arg(rtl.geometry.height())
-                                    .arg(mirrored.x())
-                                    .arg(mirrored.y())));
+            QVERIFY2(rtl.geometry == mirrored, qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, mirrored %6,%7")
+                                                              .arg(rtl.name)
+                                                              .arg(rtl.geometry.x())
+                                                              .arg(rtl.geometry.y())
+                                                              .arg(rtl.geometry.width())
+                                                              .arg(rtl.geometry.height())
+                                                              .arg(mirrored.x())
+                                                              .arg(mirrored.y())));
         }
     }
 

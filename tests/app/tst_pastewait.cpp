@@ -2,8 +2,8 @@
 // usable, the wait shows, Escape stops it, a silent owner ends it with a message, and the input area keeps
 // what it held. The owners are xclip stopped with SIGSTOP and a small program that misbehaves on purpose.
 #include "ByteMemo.h"
-#include "FakeDialogs.h"
 #include "ElapsedLessQueueWait.h"
+#include "FakeDialogs.h"
 #include "ProgramFolder.h"
 #include "Utf8Bytes.h"
 #include "WindowTest.h"

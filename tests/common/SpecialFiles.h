@@ -38,9 +38,7 @@ inline bool makeSocket(const QString &path)
 // The kind of node at `path`, links followed: "regular", "character device", "pipe", "socket" or "?".
 inline QString kindOf(const QString &path)
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("?");
     if (S_ISREG(st.st_mode))

@@ -73,8 +73,9 @@ int main(int argc, char **argv)
     line.setLineWidth(1e9);
     window.layout.endLayout();
     // At whole pixels, as the text area puts its rows.
-    window.at = QPointF(std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin),
-                        std::round(metrics.ascent() - line.ascent()));
+    window.at =
+        QPointF(std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin),
+                std::round(metrics.ascent() - line.ascent()));
     window.setTitle(QStringLiteral("draw_row"));
     window.resize(width, height);
     window.show();

@@ -62,9 +62,7 @@ struct Node
 
 Node node(const QString &path)
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_ino, st.st_nlink, st.st_uid, st.st_gid, st.st_mode & 07777};
@@ -241,9 +239,7 @@ TEST(SaveBytes, WritesIntoAPipeThatIsRead)
     ASSERT_GE(n, 0);
     read.resize(std::size_t(n));
     EXPECT_EQ(read, Bytes);
-    struct stat st
-    {
-    };
+    struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

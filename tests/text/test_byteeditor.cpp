@@ -691,7 +691,7 @@ TEST(ByteEditor, ALineIsRightToLeftWhenItsFirstLetterIs)
     EXPECT_FALSE(e.isRightToLeftAt(0));
     EXPECT_FALSE(e.isRightToLeftAt(5));
     EXPECT_TRUE(e.isRightToLeftAt(8));
-    EXPECT_TRUE(e.isRightToLeftAt(14)); // the end of the Hebrew line's Latin word
+    EXPECT_TRUE(e.isRightToLeftAt(14));  // the end of the Hebrew line's Latin word
     EXPECT_FALSE(e.isRightToLeftAt(21)); // no letter at all
     CodePage::select(CodePage::Set::Windows1252);
     EXPECT_FALSE(e.isRightToLeftAt(8)); // the same bytes are Latin letters there

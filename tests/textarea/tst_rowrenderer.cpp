@@ -144,7 +144,8 @@ private slots:
         const auto row = [](const char *name, CodePage::Set set, const char *utf8, bool wrap) {
             QTest::newRow(name) << int(set) << QString::fromUtf8(utf8) << wrap;
         };
-        row("Hebrew right to left, brackets as typed", CodePage::Set::Windows1255, "שלום עולם (abc) 123", false);
+        row("Hebrew right to left, brackets as typed", CodePage::Set::Windows1255, "שלום עולם (abc) 123",
+            false);
         row("Hebrew in the wrapping area", CodePage::Set::Windows1255, "שלום עולם (abc) 123", true);
         row("Hebrew with points", CodePage::Set::Windows1255, "שָׁלוֹם", false);
         row("Arabic joined", CodePage::Set::Windows1256, "مرحبا بالعالم", false);
@@ -191,7 +192,8 @@ private slots:
         QTest::newRow("Thai") << int(CodePage::Set::Windows874) << QString::fromUtf8("สวัสดีครับ") << 7;
         QTest::newRow("Vietnamese") << int(CodePage::Set::Windows1258) << QString::fromUtf8("thế giới") << 8;
         QTest::newRow("Hebrew") << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום עולם") << 9;
-        QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم") << 13;
+        QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم")
+                                << 13;
     }
     void shapedRowsFitTheirCells()
     {
@@ -237,7 +239,7 @@ private slots:
         const QImage drawn = firstRow(memo, cell.height());
         const QImage expected =
             drawReference(ref, drawn.size(), pal.color(QPalette::Base), pal.color(QPalette::Text));
-        QCOMPARE(differing(drawn, expected, 2, cell), 0); // the letters on both sides, in their order
+        QCOMPARE(differing(drawn, expected, 2, cell), 0);    // the letters on both sides, in their order
         QVERIFY(differing(drawn, expected, 2, QRect()) > 0); // and the box in the tab's cell
     }
 
@@ -270,7 +272,8 @@ private slots:
     {
         QTest::addColumn<int>("set");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Hebrew and digits") << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום 123 עולם");
+        QTest::newRow("Hebrew and digits")
+            << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום 123 עולם");
         QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم");
         QTest::newRow("Thai") << int(CodePage::Set::Windows874) << QString::fromUtf8("สวัสดีครับ");
     }

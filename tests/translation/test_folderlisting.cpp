@@ -33,10 +33,7 @@ public:
 #endif
         QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini"));
     }
-    QString path() const
-    {
-        return m_dir.path();
-    }
+    QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
