@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libxcb1-dev libfontconfig-dev
   libwayland-dev libwayland-bin wayland-protocols extra-cmake-modules qt6-wayland
   libgtest-dev libgmock-dev clang-19 libclang-rt-19-dev clang-format-19
-  xvfb xauth xdotool xclip x11-utils imagemagick
+  xvfb xauth xdotool xclip x11-utils x11-xkb-utils imagemagick
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 orca
   xsel python3-tk gir1.2-gtk-3.0 mate-settings-daemon xfce4-clipman
   sway wtype wl-clipboard grim wayvnc util-linux

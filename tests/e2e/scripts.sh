@@ -6,7 +6,8 @@
 #   in the same faces (draw_row, run on the same display, so with the same font settings);
 # - Convert and Copy give another program the code page's bytes as digits;
 # - under Hebrew and Arabic the window is mirrored: Convert stands left of Paste, as a screen reader reads
-#   their places (AT-SPI), and right of it elsewhere.
+#   their places (AT-SPI), and right of it elsewhere;
+# - with the Hebrew keyboard layout, typed letters land in order and the caret follows them.
 # Usage: scripts.sh PATH_TO_ZERONE PATH_TO_DRAW_ROW
 set -euo pipefail
 zerone=$1
@@ -175,13 +176,72 @@ PYTHON
         ((convert > paste)) || fail "under $locale Convert ($convert) is not right of Paste ($paste)"
     fi
 
+    [[ ${7:-} == typing ]] && type_hebrew
+
     kill "$app" "$clip" 2> /dev/null || true
     wait "$app" 2> /dev/null || true
     app=
     clip=
 }
 
-check_locale he_IL.UTF-8 cp1255 'שלום עולם (abc) 123' 'שלום עולם (abc) 123' "$faces" yes
+# Typing with the Hebrew keyboard layout (xkb's "il"): the keys a, k, u, o are שלום there. The keys are
+# pressed by their place on the keyboard (XTest, keycodes of the evdev keymap), as a person presses them;
+# the letters must land in the order typed, the caret after the last (where a screen reader asks for it).
+type_hebrew() {
+    step "typing with the Hebrew layout"
+    # From Copy back to Clear (output area, Convert, Clear), press it, then into the input area.
+    xdotool key --window "$win" shift+Tab shift+Tab shift+Tab space shift+Tab
+    setxkbmap -layout il
+    /usr/bin/python3 - << 'PYTHON'
+import ctypes
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = x11.XOpenDisplay(None)
+for keycode in (38, 45, 30, 32):  # a k u o
+    xtst.XTestFakeKeyEvent(ctypes.c_void_p(display), keycode, True, 0)
+    xtst.XTestFakeKeyEvent(ctypes.c_void_p(display), keycode, False, 0)
+x11.XFlush(ctypes.c_void_p(display))
+x11.XCloseDisplay(ctypes.c_void_p(display))
+PYTHON
+    setxkbmap -layout us
+    # Convert and Copy (input area, Clear, Convert, output area, Copy).
+    xdotool key --window "$win" Tab Tab space Tab Tab space
+    local digits
+    digits=$(/usr/bin/python3 -c 'print("".join(f"{b:08b}" for b in "שלום".encode("cp1255")))')
+    wait_until "the typed Hebrew letters did not come out as שלום in order" \
+        eval '[[ "$(xclip -selection clipboard -o 2> /dev/null)" == "$digits" ]]'
+    local caret
+    caret=$(/usr/bin/python3 - "$app" << 'PYTHON'
+import sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def areas(node, found):
+    if node.get_role() == Atspi.Role.TEXT and node.get_text_iface() is not None:
+        found.append(node)
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            areas(child, found)
+
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    application = desktop.get_child_at_index(i)
+    if application is not None and application.get_process_id() == int(sys.argv[1]):
+        found = []
+        areas(application, found)
+        for area in found:
+            text = area.get_text_iface()
+            if text.get_character_count() == 4:
+                print(text.get_caret_offset())
+PYTHON
+    )
+    [[ "$caret" == 4 ]] || fail "the caret is not after the typed letters (AT-SPI says '$caret')"
+}
+
+check_locale he_IL.UTF-8 cp1255 'שלום עולם (abc) 123' 'שלום עולם (abc) 123' "$faces" yes typing
 check_locale ar_EG.UTF-8 cp1256 'مرحبا بالعالم abc' 'مرحبا بالعالم abc' "$faces" yes
 check_locale th_TH.UTF-8 cp874 'สวัสดีครับ ที่นี่' 'สวัสดีครับ ที่นี่' "$faces" no
 check_locale vi_VN.UTF-8 cp1258 'thế giới' $'th\u00ea\u0301 gi\u01a1\u0301i' "$vietnamese_faces" no
