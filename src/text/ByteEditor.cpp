@@ -211,6 +211,20 @@ std::pair<std::size_t, std::size_t> ByteEditor::wordUnitAt(std::size_t pos, std:
     return {start, std::max(wordRight(start, to), std::min(pos + 1, to))};
 }
 
+std::pair<std::size_t, std::size_t> ByteEditor::rowUnitAt(std::size_t pos, std::size_t from,
+                                                          std::size_t to) const
+{
+    const std::size_t row = m_rows.rowOf(std::min(pos, size()));
+    to = std::min(to, size());
+    return {std::clamp(m_rows.start(row), from, to), std::clamp(m_rows.endAfterBreak(row), from, to)};
+}
+
+std::pair<std::size_t, std::size_t> ByteEditor::characterUnitAt(std::size_t pos) const
+{
+    const std::size_t start = pos > 0 && isBreakAt(pos - 1) ? pos - 1 : clusterStart(pos);
+    return {start, stepRight(start)};
+}
+
 std::pair<std::size_t, std::size_t> ByteEditor::wordAt(std::size_t pos) const
 {
     const std::size_t n = size();

@@ -111,6 +111,12 @@ public:
     // units tile the text and each ends where Ctrl+Right stops. Searched within [from, to) only, so that a
     // query never scans megabytes: a unit longer than that window is cut at its edges.
     std::pair<std::size_t, std::size_t> wordUnitAt(std::size_t pos, std::size_t from, std::size_t to) const;
+    // The row unit that holds `pos`: the row from its start to the next row's start (its line break
+    // included), as a triple click, the input method's surrounding text and a screen reader's line take it;
+    // cut to [from, to), the window it is searched in.
+    std::pair<std::size_t, std::size_t> rowUnitAt(std::size_t pos, std::size_t from, std::size_t to) const;
+    // The character unit that holds `pos` (< size()): a letter with its marks, a line break, or one byte.
+    std::pair<std::size_t, std::size_t> characterUnitAt(std::size_t pos) const;
     // The word a double click at `pos` selects: the word bytes alone, or the one character there.
     std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
     // Where Left and Right lead from the caret: a selection collapses to its start or its end, unless Shift

@@ -667,9 +667,10 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorPosition:
         return int(m_editor.caret() - m_editor.rows().start(m_editor.rows().rowOf(m_editor.caret())));
     case Qt::ImSurroundingText: {
-        const std::size_t row = m_editor.rows().rowOf(m_editor.caret());
-        return ByteText::toPlatformText(m_editor.read(
-            m_editor.rows().start(row), m_editor.rows().endBeforeBreak(row) - m_editor.rows().start(row)));
+        const auto [from, to] = m_editor.rowUnitAt(m_editor.caret(), 0, byteCount());
+        const std::size_t end =
+            to - from >= 2 && m_editor.at(to - 2) == '\r' && m_editor.at(to - 1) == '\n' ? to - 2 : to;
+        return ByteText::toPlatformText(m_editor.read(from, end - from));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
@@ -692,9 +693,9 @@ void ByteMemo::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
                                             QApplication::startDragDistance()) {
-            const std::size_t row = m_editor.rows().rowOf(pos);
-            m_editor.moveCaret(m_editor.rows().start(row), false);
-            moveCaret(m_editor.rows().endAfterBreak(row), true);
+            const auto [from, to] = m_editor.rowUnitAt(pos, 0, byteCount());
+            m_editor.moveCaret(from, false);
+            moveCaret(to, true);
             m_tripleClick.stop();
             return;
         }

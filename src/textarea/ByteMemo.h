@@ -48,12 +48,15 @@ public:
     {
         return m_editor.wordUnitAt(pos, from, to);
     }
-    // The row that holds `pos`, from its start to the next row's start (its line break included).
-    std::pair<std::size_t, std::size_t> rowAround(std::size_t pos) const
+    // The row unit that holds `pos` (its line break included), searched within [from, to) only.
+    std::pair<std::size_t, std::size_t> rowUnitAt(std::size_t pos, std::size_t from, std::size_t to) const
     {
-        const RowLayout &rows = m_editor.rows();
-        const std::size_t row = rows.rowOf(std::min(pos, byteCount()));
-        return {rows.start(row), rows.endAfterBreak(row)};
+        return m_editor.rowUnitAt(pos, from, to);
+    }
+    // The character unit that holds `pos`: a letter with its marks, or a line break.
+    std::pair<std::size_t, std::size_t> characterUnitAt(std::size_t pos) const
+    {
+        return m_editor.characterUnitAt(pos);
     }
     // Replaces the whole content; forgets the undo history and puts the caret at the start.
     void setText(ByteString bytes);

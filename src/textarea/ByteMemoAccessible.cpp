@@ -108,7 +108,8 @@ std::pair<std::size_t, std::size_t> ByteMemoAccessible::unitAt(std::size_t pos,
     const std::size_t windowTo = std::min(size, windowFrom + MaxAnswerText);
     std::pair<std::size_t, std::size_t> unit{pos, pos + 1};
     switch (boundary) {
-    case QAccessible::CharBoundary:
+    case QAccessible::CharBoundary: // a letter with its marks, as Qt's text widgets give it
+        unit = memo()->characterUnitAt(pos);
         break;
     case QAccessible::WordBoundary:
         unit = memo()->wordUnitAt(pos, windowFrom, windowTo);
@@ -116,8 +117,8 @@ std::pair<std::size_t, std::size_t> ByteMemoAccessible::unitAt(std::size_t pos,
     case QAccessible::NoBoundary:
         unit = {0, size};
         break;
-    default: // lines, sentences, paragraphs: the row
-        unit = memo()->rowAround(pos);
+    default:                                    // lines, sentences, paragraphs: the row
+        unit = memo()->rowUnitAt(pos, 0, size); // from the rows, no search: cut below as the rest
         break;
     }
     if (unit.second - unit.first > MaxAnswerText)
@@ -143,7 +144,7 @@ QString ByteMemoAccessible::textAtOffset(int pos, QAccessible::TextBoundaryType 
         if (size == 0 || pos < 0 || boundary == QAccessible::CharBoundary ||
             boundary == QAccessible::WordBoundary)
             return answer({size, size}, startOffset, endOffset);
-        const auto row = memo()->rowAround(size);
+        const auto row = memo()->rowUnitAt(size, 0, size);
         return answer({row.first, size}, startOffset, endOffset);
     }
     return answer(unitAt(std::size_t(pos), boundary), startOffset, endOffset);
@@ -154,7 +155,8 @@ QString ByteMemoAccessible::textBeforeOffset(int pos, QAccessible::TextBoundaryT
 {
     const std::size_t size = memo()->byteCount();
     const std::size_t at = std::min<std::size_t>(std::size_t(std::max(pos, 0)), size);
-    const std::size_t unitStart = at < size ? unitAt(at, boundary).first : memo()->rowAround(size).first;
+    const std::size_t unitStart =
+        at < size ? unitAt(at, boundary).first : memo()->rowUnitAt(size, 0, size).first;
     if (unitStart == 0 || boundary == QAccessible::NoBoundary)
         return answer({0, 0}, startOffset, endOffset);
     return answer(unitAt(unitStart - 1, boundary), startOffset, endOffset);

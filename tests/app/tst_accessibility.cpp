@@ -6,7 +6,9 @@
 #include "ApplyLanguage.h"
 #include "ByteMemo.h"
 #include "ByteMemoAccessible.h"
+#include "ByteText.h"
 #include "Captions.h"
+#include "CodePage.h"
 #include "FakeDialogs.h"
 #include "HotLink.h"
 #include "ProgramFolder.h"
@@ -457,6 +459,30 @@ private slots:
                             : ask == QLatin1String("before")
                                 ? text->textBeforeOffset(offset, type, &from, &to)
                                 : text->textAfterOffset(offset, type, &from, &to);
+        QCOMPARE(QStringLiteral("%1-%2 %3").arg(from).arg(to).arg(got), expected);
+    }
+
+    // A character, for a screen reader as for the arrow keys, is a letter with its marks: a Thai consonant
+    // with its vowel and tone is read as one, wherever in it the offset falls.
+    void aCharacterIsALetterWithItsMarks_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("at the consonant") << 0 << QString::fromUtf8("0-3 ที่");
+        QTest::newRow("at its tone") << 2 << QString::fromUtf8("0-3 ที่");
+        QTest::newRow("the next consonant alone") << 3 << QString::fromUtf8("3-4 น");
+        QTest::newRow("a line break whole, from its LF") << 5 << QStringLiteral("4-6 \r\n");
+    }
+    void aCharacterIsALetterWithItsMarks()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, expected);
+        CodePage::select(CodePage::Set::Windows874);
+        w->inputArea()->setText(ByteText::toBytes(QString::fromUtf8("ที่น\r\n")));
+        QAccessibleTextInterface *text = accessible(w->inputArea())->textInterface();
+        int from = -1, to = -1;
+        const QString got = text->textAtOffset(offset, QAccessible::CharBoundary, &from, &to);
+        CodePage::select(CodePage::Set::Windows1252);
         QCOMPARE(QStringLiteral("%1-%2 %3").arg(from).arg(to).arg(got), expected);
     }
 
