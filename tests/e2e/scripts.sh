@@ -78,27 +78,32 @@ check_locale() {
     # mirrored within the window's 548 pixels where the window is.
     local x=24 y=49 width=235 height=188
     [[ $mirrored == yes ]] && x=$((548 - x - width))
-    # The reference: the stored characters, drawn by Qt's layout in a window of the area's inner width
-    # (inside the style's frame of 2 pixels), under the same locale; the row is searched a few pixels
-    # around the area's inner corner.
-    local background
+    # The reference: the stored characters, drawn by Qt's layout in a window of the area's inner width,
+    # under the same locale. The style's frame around the area is 1 or 2 pixels, and the area's font is
+    # narrowed to 96 % (the window's) or not, as Qt 6.4 and 6.8 resolve it: each is drawn, and the row is
+    # searched a few pixels around the area's corner.
+    local background inner
     import -window "$win" "$work/window.png"
     background=$(convert "$work/window.png" -format "%[hex:p{$((x + 100)),$((y + 150))}]" info:)
-    env -u LC_ALL LANG="$locale" LANGUAGE= "$draw_row" $((width - 4)) 16 "$faces" 12 96 "#${background:0:6}" "$stored" \
-        > /dev/null 2>&1 &
-    local drawer=$! reference
-    for _ in $(seq 150); do
-        reference=$(xdotool search --onlyvisible --pid "$drawer" --name '^draw_row$' 2> /dev/null | head -1 || true)
-        [[ -n "$reference" ]] && import -window "$reference" "$work/reference.png" 2> /dev/null &&
-            [[ "$(convert "$work/reference.png" -format '%k' info:)" -gt 1 ]] && break
-        sleep 0.1
+    rm -f "$work"/reference-*.png
+    for variant in "$((width - 4)) 96" "$((width - 2)) 96" "$((width - 4)) 100" "$((width - 2)) 100"; do
+        local inner=${variant% *} stretch=${variant#* }
+        env -u LC_ALL LANG="$locale" LANGUAGE= "$draw_row" "$inner" 16 "$faces" 12 "$stretch" "#${background:0:6}" \
+            "$stored" > /dev/null 2>&1 &
+        local drawer=$! reference
+        for _ in $(seq 150); do
+            reference=$(xdotool search --onlyvisible --pid "$drawer" --name '^draw_row$' 2> /dev/null | head -1 || true)
+            [[ -n "$reference" ]] && import -window "$reference" "$work/reference-$inner-$stretch.png" 2> /dev/null &&
+                [[ "$(convert "$work/reference-$inner-$stretch.png" -format '%k' info:)" -gt 1 ]] && break
+            sleep 0.1
+        done
+        kill "$drawer" 2> /dev/null || true
+        wait "$drawer" 2> /dev/null || true
+        [[ -s "$work/reference-$inner-$stretch.png" ]] || fail "draw_row showed no window"
     done
-    kill "$drawer" 2> /dev/null || true
-    wait "$drawer" 2> /dev/null || true
-    [[ -s "$work/reference.png" ]] || fail "draw_row showed no window"
     row_matches() {
         import -window "$win" "$work/window.png" 2> /dev/null || return 1
-        /usr/bin/python3 - "$work/window.png" "$work/reference.png" "$x" "$y" << 'PYTHON'
+        /usr/bin/python3 - "$work/window.png" "$x" "$y" "$work"/reference-*.png << 'PYTHON'
 import subprocess, sys
 
 def pixels(path):
@@ -107,22 +112,23 @@ def pixels(path):
     w, h = map(int, parts[1].split())
     return w, h, parts[3]
 
-window_png, reference_png, x, y = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+window_png, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 ww, wh, win = pixels(window_png)
-rw, rh, ref = pixels(reference_png)
 best = None
-for dy in range(0, 5):
-    for dx in range(0, 5):
-        apart = 0
-        for row in range(rh):
-            a = ((y + dy + row) * ww + x + dx) * 3
-            b = row * rw * 3
-            w_row, r_row = win[a:a + rw * 3], ref[b:b + rw * 3]
-            if w_row != r_row:
-                apart += sum(1 for i in range(0, rw * 3, 3) if max(abs(w_row[i + c] - r_row[i + c]) for c in range(3)) > 8)
-        best = apart if best is None else min(best, apart)
-        if best == 0:
-            sys.exit(0)
+for reference_png in sys.argv[4:]:
+    rw, rh, ref = pixels(reference_png)
+    for dy in range(0, 5):
+        for dx in range(0, 5):
+            apart = 0
+            for row in range(rh):
+                a = ((y + dy + row) * ww + x + dx) * 3
+                b = row * rw * 3
+                w_row, r_row = win[a:a + rw * 3], ref[b:b + rw * 3]
+                if w_row != r_row:
+                    apart += sum(1 for i in range(0, rw * 3, 3) if max(abs(w_row[i + c] - r_row[i + c]) for c in range(3)) > 8)
+            best = apart if best is None else min(best, apart)
+            if best == 0:
+                sys.exit(0)
 print(f"closest placing differs in {best} pixels", file=sys.stderr)
 sys.exit(1)
 PYTHON
