@@ -8,6 +8,7 @@
 #include "CodePage.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QInputMethodQueryEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -200,6 +201,10 @@ private slots:
         QFETCH(int, set);
         QFETCH(QString, text);
         QFETCH(int, clusters);
+        if (set == int(CodePage::Set::Windows874) &&
+            !QFontDatabase::families().contains(QStringLiteral("Tlwg Typo")))
+            QSKIP("Tlwg Typo, the Thai face with marks on their consonants, is not among the fonts Qt finds "
+                  "here (Debian's fonts-tlwg-typo; a Windows program under Wine sees other fonts)"));
         CodePage::select(CodePage::Set(set));
         memo->setWordWrap(true);
         memo->setText(ByteText::toBytes(text));
