@@ -204,7 +204,7 @@ private slots:
         if (set == int(CodePage::Set::Windows874) &&
             !QFontDatabase::families().contains(QStringLiteral("Tlwg Typo")))
             QSKIP("Tlwg Typo, the Thai face with marks on their consonants, is not among the fonts Qt finds "
-                  "here (Debian's fonts-tlwg-typo; a Windows program under Wine sees other fonts)"));
+                  "here (Debian's fonts-tlwg-typo; a Windows program under Wine sees other fonts)");
         CodePage::select(CodePage::Set(set));
         memo->setWordWrap(true);
         memo->setText(ByteText::toBytes(text));
