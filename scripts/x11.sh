@@ -53,3 +53,19 @@ display = x11.XOpenDisplay(None)
 print(hex(x11.XGetSelectionOwner(display, x11.XInternAtom(display, sys.argv[1].encode(), 0))) if display else "0x0")
 PYTHON
 }
+
+# A step of a test, said in its log.
+step() { echo "-- $*"; }
+
+# Runs COMMAND... until it succeeds, for at most 60 s (the sanitized build on a busy machine is slow); calls
+# the script's own `fail` with WHAT, expanded then (so it may show what is there), when it never does. Every
+# step of a test waits for what it checks this way, never for a fixed time.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "$(eval "echo \"$what\"")"
+}

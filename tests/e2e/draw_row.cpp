@@ -7,6 +7,8 @@
 //   FAMILIES: faces separated by commas, the area's first; STRETCH: percent; BACKGROUND: #rrggbb;
 //   TEXT: UTF-8.
 
+#include "ReferenceLine.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -56,26 +58,9 @@ int main(int argc, char **argv)
     shaping.setFamilies(families);
     const QString text = QString::fromUtf8(argv[7]);
 
-    constexpr int Margin = 2;
-    const QFontMetrics metrics(area);
-    const int cell = metrics.horizontalAdvance(QLatin1Char('0'));
-    const int columns = (width - 2 * Margin) / cell;
     RowWindow window;
     window.background = QColor(QString::fromLatin1(argv[6]));
-    window.layout.setText(text);
-    window.layout.setFont(shaping);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    window.layout.setTextOption(option);
-    window.layout.beginLayout();
-    QTextLine line = window.layout.createLine();
-    line.setLineWidth(1e9);
-    window.layout.endLayout();
-    // At whole pixels, as the text area puts its rows.
-    window.at =
-        QPointF(std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin),
-                std::round(metrics.ascent() - line.ascent()));
+    window.at = layOutReferenceLine(window.layout, text, shaping, area, width);
     window.setTitle(QStringLiteral("draw_row"));
     window.resize(width, height);
     window.show();

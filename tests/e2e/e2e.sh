@@ -28,20 +28,6 @@ fail() {
     cat "$work/xvfb.log" >&2 2> /dev/null || true
     exit 1
 }
-step() { echo "-- $*"; }
-
-# Runs COMMAND... until it succeeds, for at most 60 s (the sanitized build on a busy machine is slow); fails
-# with WHAT, expanded then (so it may show what is there), when it never does. Every step waits for what
-# it checks this way, never for a fixed time.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$(eval "echo \"$what\"")"
-}
 
 # Starts the program and waits for its window. Qt ends a program that cannot connect to the display at
 # once (SIGABRT); when that happens while the X server still runs, the start is tried again, at most twice,

@@ -31,17 +31,6 @@ fail() {
     cat "$work/zerone.log" >&2 2> /dev/null || true
     exit 1
 }
-step() { echo "-- $*"; }
-# Runs COMMAND... until it succeeds, for at most 60 s; fails with WHAT when it never does.
-wait_until() {
-    local what=$1
-    shift
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
 
 start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 start_session_bus "$work" # the accessibility bus starts on it and ends with it
@@ -173,7 +162,7 @@ PYTHON
         [[ -n "$places" ]]
     }
     local places=
-    wait_until "no screen reader could find the buttons under $locale: $(tail -3 "$work/atspi.log" 2> /dev/null)" \
+    wait_until 'no screen reader could find the buttons under $locale: $(tail -3 "$work/atspi.log" 2> /dev/null)' \
         buttons_found
     read -r convert paste <<< "$places"
     if [[ $mirrored == yes ]]; then

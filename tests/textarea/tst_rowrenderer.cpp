@@ -6,6 +6,7 @@
 #include "ByteMemo.h"
 #include "ByteText.h"
 #include "CodePage.h"
+#include "ReferenceLine.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -49,29 +50,13 @@ struct Reference
     double y = 0;
 };
 
-// Qt's own layout of `text` as a line of its own: its direction from its first strong character, a
-// right-to-left line aligned to the right of `columns` cells.
+// Qt's own layout of `text` as a line of its own in a view of `columns` cells.
 void layOut(Reference &ref, const QString &text, CodePage::Set set, int columns)
 {
-    const QFont font = referenceFont(set);
-    QString shown = text;
-    for (QChar &c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QChar(0x00A0);
-    ref.layout.setText(shown);
-    ref.layout.setFont(font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    ref.layout.setTextOption(option);
-    ref.layout.beginLayout();
-    QTextLine line = ref.layout.createLine();
-    line.setLineWidth(1e9);
-    ref.layout.endLayout();
-    const QFontMetrics area(areaFont());
-    const int cell = area.horizontalAdvance(QLatin1Char('0'));
-    ref.x = std::round(text.isRightToLeft() ? Margin + columns * cell - line.naturalTextWidth() : Margin);
-    ref.y = std::round(area.ascent() - line.ascent());
+    const int width = 2 * Margin + columns * QFontMetrics(areaFont()).horizontalAdvance(QLatin1Char('0'));
+    const QPointF at = layOutReferenceLine(ref.layout, text, referenceFont(set), areaFont(), width);
+    ref.x = at.x();
+    ref.y = at.y();
 }
 
 QImage drawReference(const Reference &ref, QSize size, const QColor &back, const QColor &ink,
