@@ -344,10 +344,10 @@ void ByteMemo::cut()
 
 void ByteMemo::paste()
 {
-    pasteFrom(ByteClipboard::Which::Clipboard, std::size_t(-1));
+    pasteFrom(ByteClipboard::Which::Clipboard, std::nullopt);
 }
 
-void ByteMemo::pasteFrom(ByteClipboard::Which which, std::size_t at)
+void ByteMemo::pasteFrom(ByteClipboard::Which which, std::optional<std::size_t> at)
 {
     // An empty or non-text clipboard changes nothing. Another program's text comes in the background where
     // the platform lets it: the owner is asked for the best text it has, in whichever type it comes, and
@@ -356,10 +356,10 @@ void ByteMemo::pasteFrom(ByteClipboard::Which which, std::size_t at)
         m_pasteWait.start(std::move(read), at);
 }
 
-void ByteMemo::insertPasted(ByteString &&bytes, std::size_t at)
+void ByteMemo::insertPasted(ByteString &&bytes, std::optional<std::size_t> at)
 {
-    if (at != std::size_t(-1))
-        moveCaret(std::min(at, byteCount()), false);
+    if (at)
+        moveCaret(std::min(*at, byteCount()), false);
     insertTaking(std::move(bytes));
 }
 
@@ -445,10 +445,10 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     } else if (focused && m_caretShown && !hasSelection()) {
         painter.fillRect(caretRect(), pens.text);
     }
-    if (m_dropPosition != std::size_t(-1)) {
-        const auto line = qint64(m_editor.rows().rowOf(m_dropPosition)) - verticalScrollBar()->value();
+    if (m_dropPosition) {
+        const auto line = qint64(m_editor.rows().rowOf(*m_dropPosition)) - verticalScrollBar()->value();
         painter.fillRect(
-            QRect(m_renderer.caretX(view, m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
+            QRect(m_renderer.caretX(view, *m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
             pens.text);
     }
     if (const QString note = m_pasteWait.note(); !note.isEmpty())
@@ -777,14 +777,14 @@ void ByteMemo::dragMoveEvent(QDragMoveEvent *event)
 
 void ByteMemo::dragLeaveEvent(QDragLeaveEvent *)
 {
-    m_dropPosition = std::size_t(-1);
+    m_dropPosition.reset();
     viewport()->update();
 }
 
 void ByteMemo::dropEvent(QDropEvent *event)
 {
     const std::size_t pos = positionAt(event->position().toPoint());
-    m_dropPosition = std::size_t(-1);
+    m_dropPosition.reset();
     const std::optional<ByteString> bytes = ByteClipboard::bytesOf(event->mimeData());
     if (!bytes)
         return;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -157,9 +158,9 @@ protected:
 
 private:
     // Pastes what `which` holds at the caret, or at `at` (a middle click).
-    void pasteFrom(ByteClipboard::Which which, std::size_t at);
+    void pasteFrom(ByteClipboard::Which which, std::optional<std::size_t> at);
     // Puts pasted bytes at the caret, or at `at`.
-    void insertPasted(ByteString &&bytes, std::size_t at);
+    void insertPasted(ByteString &&bytes, std::optional<std::size_t> at);
     void paintPasteWait(QPainter &painter, const QString &note);
     // Keys that move the caret, and keys that edit; false for other keys.
     bool moveByKey(QKeyEvent *event);
@@ -202,9 +203,10 @@ private:
     QBasicTimer m_autoScroll;
     QString m_preedit; // text an input method is still composing
     QPoint m_dragPoint;
-    std::size_t m_dropPosition = std::size_t(-1);
-    PasteWait m_pasteWait{viewport(),
-                          [this](ByteString &&bytes, std::size_t at) { insertPasted(std::move(bytes), at); }};
+    std::optional<std::size_t> m_dropPosition; // where a drag would drop, while one is over the area
+    PasteWait m_pasteWait{viewport(), [this](ByteString &&bytes, std::optional<std::size_t> at) {
+                              insertPasted(std::move(bytes), at);
+                          }};
     AccessibleNotes m_accessibleNotes{this};
     ByteClipboard m_clipboard;
 };

@@ -19,7 +19,7 @@ PasteWait::~PasteWait()
     stop();
 }
 
-void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::size_t at)
+void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::optional<std::size_t> at)
 {
     stop();
     m_read = std::move(read);
@@ -87,7 +87,7 @@ void PasteWait::check()
         return;
     case State::Done: {
         ByteString bytes = m_read->take();
-        const std::size_t at = m_at;
+        const std::optional<std::size_t> at = m_at;
         stop();
         m_arrived(std::move(bytes), at);
         return;

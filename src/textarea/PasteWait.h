@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -21,14 +22,14 @@ class PasteWait : public QObject
 {
 public:
     // The bytes that came, and where they go (-1: at the caret when they come).
-    using Arrived = std::function<void(ByteString &&bytes, std::size_t at)>;
+    using Arrived = std::function<void(ByteString &&bytes, std::optional<std::size_t> at)>;
 
     // `area` is repainted while the note shows, and is the parent of the message.
     PasteWait(QWidget *area, Arrived arrived);
     ~PasteWait() override;
 
     // Waits for `read`, replacing a paste still waiting.
-    void start(std::unique_ptr<BackgroundRead> read, std::size_t at);
+    void start(std::unique_ptr<BackgroundRead> read, std::optional<std::size_t> at);
     // Ends the wait; nothing is pasted.
     void stop();
     bool isWaiting() const { return m_read != nullptr; }
@@ -61,7 +62,7 @@ private:
     QWidget *m_area;
     Arrived m_arrived;
     std::unique_ptr<BackgroundRead> m_read;
-    std::size_t m_at = std::size_t(-1);
+    std::optional<std::size_t> m_at;
     QElapsedTimer m_waited;
     bool m_shown = false;
     QBasicTimer m_check;
