@@ -458,7 +458,8 @@ private slots:
     void countersShowEveryDigit()
     {
         QFETCH(QString, path);
-        skipWhereTextIsNotMeasuredAsDrawn();
+        if (!textIsMeasuredAsDrawn())
+            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -492,7 +493,8 @@ private slots:
     void captionsFitTheirControls()
     {
         QFETCH(QString, path);
-        skipWhereTextIsNotMeasuredAsDrawn();
+        if (!textIsMeasuredAsDrawn())
+            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -533,11 +535,14 @@ private:
     // On Windows the offscreen platform draws text through FreeType, which ignores a font's stretch; the
     // windows platform draws it as Windows does, and the layout's tests run there too (under Wine, in a
     // private X server).
-    static void skipWhereTextIsNotMeasuredAsDrawn()
+    // A bool for the test itself to skip on: QSKIP in a helper would only end the helper, and the test would
+    // go on to its checks.
+    static bool textIsMeasuredAsDrawn()
     {
 #ifdef Q_OS_WIN
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
+        return QGuiApplication::platformName() != QLatin1String("offscreen");
+#else
+        return true;
 #endif
     }
 
