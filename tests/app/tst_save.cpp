@@ -53,8 +53,8 @@ QByteArray bytes(const ByteString &s)
 }
 
 // The bytes of another source, where a save holds on after its first mebibyte until the test opens the gate:
-// a save that lasts as long as the test needs, however fast the machine writes. The window's own thread, which
-// draws the bytes, never waits.
+// a save that lasts as long as the test needs, however fast the machine writes. The window's own thread,
+// which draws the bytes, never waits.
 class GatedSource : public ByteSource
 {
 public:
