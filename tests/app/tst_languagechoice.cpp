@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -312,11 +313,22 @@ private slots:
     {
         QFETCH(bool, escape);
         {
+            // Comments, then the caption. The comments double until reading them takes a second and a half
+            // here, three times the note's wait, so that the window's read outlasts it on any machine (an
+            // optimized build reads 144 MB in a third of a second).
             QFile f(dir->filePath("Large.ini"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             const QByteArray comments = QByteArray(";\r\n").repeated(1 << 20);
-            for (int i = 0; i < 48; ++i) // 144 MB of comments, then the caption
-                QVERIFY(f.write(comments) == comments.size());
+            for (int blocks = 48, written = 0; written < 48 * 16; blocks = written) {
+                for (int i = 0; i < blocks; ++i, ++written)
+                    QVERIFY(f.write(comments) == comments.size());
+                QVERIFY(f.flush());
+                QElapsedTimer read;
+                read.start();
+                QVERIFY(readLanguageFile(f.fileName()));
+                if (read.elapsed() >= 1500)
+                    break;
+            }
             QVERIFY(f.write("[frmMain]\r\nfrmMain.Caption=large\r\n") > 0);
         }
         QVERIFY(start());
@@ -458,7 +470,8 @@ private slots:
     void countersShowEveryDigit()
     {
         QFETCH(QString, path);
-        skipWhereTextIsNotMeasuredAsDrawn();
+        if (!textIsMeasuredAsDrawn())
+            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -492,7 +505,8 @@ private slots:
     void captionsFitTheirControls()
     {
         QFETCH(QString, path);
-        skipWhereTextIsNotMeasuredAsDrawn();
+        if (!textIsMeasuredAsDrawn())
+            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
         QVERIFY(QFile::copy(path, dir->filePath("Chosen.ini")));
         QVERIFY(start());
         choose("Chosen");
@@ -533,11 +547,14 @@ private:
     // On Windows the offscreen platform draws text through FreeType, which ignores a font's stretch; the
     // windows platform draws it as Windows does, and the layout's tests run there too (under Wine, in a
     // private X server).
-    static void skipWhereTextIsNotMeasuredAsDrawn()
+    // A bool for the test itself to skip on: QSKIP in a helper would only end the helper, and the test would
+    // go on to its checks.
+    static bool textIsMeasuredAsDrawn()
     {
 #ifdef Q_OS_WIN
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            QSKIP("the offscreen platform measures text unlike Windows: see tst_languagechoice_windows");
+        return QGuiApplication::platformName() != QLatin1String("offscreen");
+#else
+        return true;
 #endif
     }
 

@@ -17,7 +17,10 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -48,6 +51,47 @@ QByteArray bytes(const ByteString &s)
 {
     return QByteArray(s.data(), qsizetype(s.size()));
 }
+
+// The bytes of another source, where a save holds on after its first mebibyte until the test opens the gate:
+// a save that lasts as long as the test needs, however fast the machine writes. The window's own thread,
+// which draws the bytes, never waits.
+class GatedSource : public ByteSource
+{
+public:
+    explicit GatedSource(std::shared_ptr<const ByteSource> bytes) : m_bytes(std::move(bytes)) {}
+    ~GatedSource() override { open(); }
+    std::size_t size() const override { return m_bytes->size(); }
+    void read(std::size_t pos, std::size_t count, char *out) const override
+    {
+        if (pos >= (std::size_t(1) << 20) && std::this_thread::get_id() != m_window) {
+            std::unique_lock lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        }
+        m_bytes->read(pos, count, out);
+    }
+    bool plain() const override { return m_bytes->plain(); }
+    bool onlyWordBytes() const override { return m_bytes->onlyWordBytes(); }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+private:
+    std::shared_ptr<const ByteSource> m_bytes;
+    std::thread::id m_window = std::this_thread::get_id();
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// Opens the gate when a test ends, even one that failed: the window's end waits for the save's thread.
+struct OpenAtEnd
+{
+    GatedSource &gate;
+    ~OpenAtEnd() { gate.open(); }
+};
 
 } // namespace
 
@@ -298,21 +342,26 @@ private slots:
         w->kindList()->setCurrentIndex(0);
         QTest::mouseClick(w->convertButton(), Qt::LeftButton);
         w->inputArea()->clear();
+        const auto gate = std::make_shared<GatedSource>(w->outputArea()->source());
+        const OpenAtEnd openAtEnd{*gate};
+        w->outputArea()->setSource(gate);
         dialogs->saveAnswers.push_back(path);
         QTest::mouseClick(w->saveButton(), Qt::LeftButton);
         QVERIFY(w->isSaving());
         QTest::keyClicks(w->inputArea(), "typed");
         QCOMPARE(QByteArray::fromStdString(w->inputArea()->text()), QByteArray("typed"));
-        QTRY_VERIFY(w->saveNote().startsWith(QLatin1String("Saving ")));
-        QVERIFY(w->saveNote().endsWith(QLatin1String(" MB... Esc stops")));
+        QTRY_COMPARE(w->saveNote(), QStringLiteral("Saving 1.0 MB... Esc stops")); // 1 MiB written
+        QVERIFY(w->isSaving());
         if (escape) {
             QTest::keyClick(w->inputArea(), Qt::Key_Escape);
+            gate->open();
             QTRY_VERIFY(!w->isSaving());
             QCOMPARE(readAll(path), QByteArray("old content"));
             if (secondLink)
                 QCOMPARE(readAll(dir.filePath(QStringLiteral("also.txt"))), QByteArray("old content"));
             QVERIFY(dialogs->messages.isEmpty());
         } else {
+            gate->open();
             QTRY_VERIFY_WITH_TIMEOUT(!w->isSaving(), 300'000);
             QCOMPARE(dialogs->messages.size(), 1);
             QCOMPARE(QFileInfo(path).size(), qint64(512) << 20);
