@@ -119,9 +119,10 @@ ci)
         tests=0
         # Orca 48 does not yet hear four of the screen-reader steps (the list opened with Alt+Down, the label
         # of the Kind list in the new language, the line read, the item in Where Am I): that test is left out.
-        # So is the scripts' screenshot test: under Qt 6.8 the window's row and Qt's own drawing of it in a
-        # program of its own differ in their glyphs' advances (the area's font is resolved otherwise there);
-        # the same rows are compared with Qt's layout inside the test process (tst_rowrenderer) on both.
+        # So is the screenshot test of the scripts: under Qt 6.8 the row in the window and the drawing of it
+        # by a second Qt program differ in the advances of their glyphs (the font of the area is resolved
+        # otherwise there); the same rows are compared with the layout of Qt inside the test process
+        # (tst_rowrenderer) on both.
         ctest --preset debug -j "$(nproc)" -E "^e2e_screenreader$|^e2e_scripts$" || tests=$?
         tests/package/check-deb.sh
         exit "$tests"
