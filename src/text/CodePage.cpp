@@ -56,8 +56,13 @@ class Current
 {
 public:
     const SetData *data = nullptr;
+    bool needsEngine = false; // whether any byte of the set needs the text engine: asked for every row drawn
 
-    explicit Current(const SetData &d) : data(&d) {}
+    explicit Current(const SetData &d)
+        : data(&d), needsEngine(std::any_of(d.traits, d.traits + 256,
+                                            [](std::uint8_t bits) { return bits & CodePage::NeedsEngine; }))
+    {
+    }
     const std::array<std::uint16_t, 0x10000> &reverse() const
     {
         std::call_once(m_made, [this] {
@@ -200,8 +205,7 @@ std::uint8_t traits(std::uint8_t b)
 
 bool anyNeedsEngine()
 {
-    const std::uint8_t *t = current()->data->traits;
-    return std::any_of(t, t + 256, [](std::uint8_t bits) { return bits & NeedsEngine; });
+    return current()->needsEngine;
 }
 
 void appendBytes(char32_t c, std::string &out)

@@ -667,9 +667,8 @@ QVariant ByteMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorPosition:
         return int(m_editor.caret() - m_editor.rows().start(m_editor.rows().rowOf(m_editor.caret())));
     case Qt::ImSurroundingText: {
-        const auto [from, to] = m_editor.rowUnitAt(m_editor.caret(), 0, byteCount());
-        const std::size_t end =
-            to - from >= 2 && m_editor.at(to - 2) == '\r' && m_editor.at(to - 1) == '\n' ? to - 2 : to;
+        const std::size_t from = m_editor.rowUnitAt(m_editor.caret(), 0, byteCount()).first;
+        const std::size_t end = m_editor.rows().endBeforeBreak(m_editor.rows().rowOf(m_editor.caret()));
         return ByteText::toPlatformText(m_editor.read(from, end - from));
     }
     default:
