@@ -14,13 +14,8 @@ bool isWordByte(char b)
 
 bool isControl(char b)
 {
-    const auto c = static_cast<unsigned char>(b);
-    return c < 0x20 || c == 0x7F;
+    return CodePage::isControlByte(static_cast<unsigned char>(b));
 }
-
-// The most combining marks that one character cluster takes in: a longer run of marks is cut into clusters
-// of this many, so that a step never reads far.
-constexpr std::size_t MaxClusterMarks = 64;
 
 // How far a line's base direction is looked for: back to the line's start, then on to its first strong
 // character.
@@ -100,7 +95,7 @@ bool ByteEditor::continuesCluster(std::size_t pos) const
 std::size_t ByteEditor::clusterStart(std::size_t pos) const
 {
     pos = std::min(pos, size());
-    for (std::size_t marks = 0; marks < MaxClusterMarks && continuesCluster(pos); ++marks)
+    for (std::size_t marks = 0; marks < CodePage::MaxClusterMarks && continuesCluster(pos); ++marks)
         --pos;
     return pos;
 }
@@ -108,7 +103,7 @@ std::size_t ByteEditor::clusterStart(std::size_t pos) const
 std::size_t ByteEditor::clusterEnd(std::size_t pos) const
 {
     pos = std::min(pos, size());
-    for (std::size_t marks = 0; marks < MaxClusterMarks && continuesCluster(pos); ++marks)
+    for (std::size_t marks = 0; marks < CodePage::MaxClusterMarks && continuesCluster(pos); ++marks)
         ++pos;
     return pos;
 }

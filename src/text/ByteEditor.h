@@ -59,8 +59,12 @@ public:
     // How many pieces make up the text (what an edit costs).
     std::size_t pieceCount() const { return m_text.pieceCount(); }
     const RowLayout &rows() const { return m_rows; }
-    // Rows of at most `cells` bytes, or RowLayout::NoWrap; the text is laid out anew.
-    void setWidth(std::size_t cells) { m_rows.setWidth(cells); }
+    // Rows of at most `cells` cells, or RowLayout::NoWrap, with the bytes' widths (none: a cell each); the
+    // text is laid out anew.
+    void setWidth(std::size_t cells, RowLayout::Widths widths = {})
+    {
+        m_rows.setWidth(cells, std::move(widths));
+    }
 
     // Replaces the whole content and returns the old one (empty unless it was one string that nobody else
     // holds); forgets the undo history, caret at the start. The rows keep their storage for what comes next.

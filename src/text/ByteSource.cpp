@@ -18,6 +18,8 @@ bool isOf(char c, ByteClass what)
         return !CodePage::isWordByte(static_cast<unsigned char>(c));
     case ByteClass::NotSpace:
         return c != ' ';
+    case ByteClass::High:
+        return static_cast<unsigned char>(c) >= 0x80;
     }
     return false;
 }
@@ -49,7 +51,8 @@ bool ByteSource::lacks(ByteClass what) const
 {
     if (onlyWordBytes())
         return what != ByteClass::NotSpace;
-    return plain() && (what == ByteClass::Space || what == ByteClass::CarriageReturn);
+    return plain() &&
+           (what == ByteClass::Space || what == ByteClass::CarriageReturn || what == ByteClass::High);
 }
 
 // Bytes not stored are read a piece at a time.

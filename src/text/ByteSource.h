@@ -16,6 +16,7 @@ enum class ByteClass : unsigned char {
     CarriageReturn = 2, // '\r', the start of a line break
     NotWord = 4,        // anything but a letter, a digit or "_" (CodePage::isWordByte)
     NotSpace = 8,       // anything but ' '
+    High = 16,          // 0x80 and above: not ASCII
 };
 
 class ByteSource

@@ -5,6 +5,7 @@
 // A byte n that the set leaves undefined stands for U+00nn, so every byte 0-255 is exactly one character and
 // back. Nothing else in the program converts between bytes and characters. Standard C++ only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,15 @@ enum Trait : std::uint8_t {
     NeedsEngine = 8, // must be ordered, joined or shaped: a right-to-left letter, a mark, a format character
 };
 std::uint8_t traits(std::uint8_t b);
+// The most combining marks that one character cluster takes in: a longer run of marks is cut into clusters
+// of this many, so that a step never reads far.
+constexpr std::size_t MaxClusterMarks = 64;
+// True for the control bytes, 0x00-0x1F and 0x7F, the same in every set: a mark after one starts a cluster
+// of its own.
+constexpr bool isControlByte(std::uint8_t b)
+{
+    return b < 0x20 || b == 0x7F;
+}
 // Whether any byte of the set needs the text engine: false for the sets of Latin, Cyrillic and Greek
 // letters with no combining marks, whose text is always drawn a cell a byte.
 bool anyNeedsEngine();

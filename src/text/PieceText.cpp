@@ -25,8 +25,8 @@ private:
 unsigned char PieceText::knownLacks(const ByteSource &source)
 {
     unsigned char lacks = 0;
-    for (const ByteClass what :
-         {ByteClass::Space, ByteClass::CarriageReturn, ByteClass::NotWord, ByteClass::NotSpace})
+    for (const ByteClass what : {ByteClass::Space, ByteClass::CarriageReturn, ByteClass::NotWord,
+                                 ByteClass::NotSpace, ByteClass::High})
         if (source.lacks(what))
             lacks |= static_cast<unsigned char>(what);
     return lacks;
@@ -86,7 +86,7 @@ void PieceText::insertNew(std::size_t pos, std::size_t index, std::string_view b
     }
     std::memcpy(m_added->data() + m_addedUsed, bytes.data(), bytes.size());
     unsigned char lacks = 0; // what the rows look for: known now, while the bytes are at hand
-    for (const ByteClass what : {ByteClass::Space, ByteClass::CarriageReturn})
+    for (const ByteClass what : {ByteClass::Space, ByteClass::CarriageReturn, ByteClass::High})
         if (findIn(bytes.data(), 0, bytes.size(), what) == bytes.size())
             lacks |= static_cast<unsigned char>(what);
     if (index > 0) {

@@ -1,5 +1,7 @@
 #include "RowLayout.h"
 
+#include "CodePage.h"
+
 #include <algorithm>
 
 void RowLayout::Rows::append(std::size_t start, std::size_t step, std::size_t rows)
@@ -48,9 +50,14 @@ void RowLayout::Blocks::add(const Run *runs, std::size_t n)
     }
 }
 
-void RowLayout::setWidth(std::size_t cells)
+void RowLayout::setWidth(std::size_t cells, Widths widths)
 {
     m_width = cells;
+    if (widths.size() != 256 || std::all_of(widths.begin(), widths.end(), [](auto w) { return w == Cell; }))
+        widths.clear();
+    m_widths = std::move(widths);
+    m_asciiCells = m_widths.empty() ||
+                   std::all_of(m_widths.begin(), m_widths.begin() + 0x80, [](auto w) { return w == Cell; });
     layout();
 }
 
@@ -210,6 +217,63 @@ std::size_t RowLayout::findBreak(std::size_t from) const
     return n;
 }
 
+std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd, Scan &scan) const
+{
+    if (m_width == NoWrap)
+        return lineEnd;
+    if (m_widths.empty())
+        return std::min(lineEnd, start + m_width);
+    const std::size_t room = m_width * Cell;
+    std::size_t used = 0, pos = start, marks = 0;
+    bool full = false;
+    char piece[128];
+    char before = 0;
+    while (pos < lineEnd && !full) {
+        if (m_asciiCells) {
+            // ASCII bytes are a cell each: as many as fit, at once.
+            if (scan.highAt == Scan::Unknown || scan.highAt < pos || scan.highFrom > pos) {
+                scan.highFrom = pos;
+                scan.highAt = m_text->find(pos, lineEnd, ByteClass::High);
+            }
+            const std::size_t cells = std::min(scan.highAt - pos, used < room ? (room - used) / Cell : 0);
+            if (cells > 0) {
+                pos += cells;
+                used += cells * Cell;
+                before = m_text->at(pos - 1);
+                marks = 0;
+            }
+            if (pos == lineEnd || pos < scan.highAt) {
+                full = pos < lineEnd;
+                break;
+            }
+        }
+        const std::size_t n = std::min(sizeof piece, lineEnd - pos);
+        m_text->read(pos, n, piece);
+        std::size_t k = 0;
+        for (; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(piece[k]);
+            if (m_asciiCells && b < 0x80)
+                break;
+            std::size_t w = m_widths[b];
+            // A mark after a control byte, or past the most marks a cluster takes in, stands alone.
+            const bool alone = (CodePage::traits(b) & CodePage::Extends) &&
+                               (CodePage::isControlByte(static_cast<unsigned char>(before)) ||
+                                marks >= CodePage::MaxClusterMarks);
+            if (alone)
+                w = std::max<std::size_t>(w, Cell);
+            if (used + w > room && pos + k > start) { // the first byte always goes
+                full = true;
+                break;
+            }
+            used += w;
+            marks = (CodePage::traits(b) & CodePage::Extends) && !alone ? marks + 1 : 0;
+            before = piece[k];
+        }
+        pos += k;
+    }
+    return pos;
+}
+
 // The end of the row that starts at `start`: after its line break when it has one (`hardBreak`), else where
 // it wraps or where the text ends. `scan` caches the next line break and space between calls.
 std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const
@@ -218,16 +282,17 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
     if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
         scan.breakAt = findBreak(start);
         scan.spaceAt = Scan::Unknown;
+        scan.highAt = Scan::Unknown;
     }
     const std::size_t lineEnd = scan.breakAt;
-    const std::size_t width = m_width == NoWrap ? std::size_t(-1) : m_width;
+    const std::size_t fits = fitEnd(start, lineEnd, scan);
     std::size_t end = lineEnd;
-    if (lineEnd - start > width) {
+    if (fits < lineEnd) {
         if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start)
             scan.spaceAt = m_text->find(start, lineEnd, ByteClass::Space);
-        end = start + width;
-        if (scan.spaceAt <= start + width) // after the last space that fits; it may hang past the edge
-            end = m_text->afterLast(start, start + width + 1, ByteClass::Space);
+        end = fits;
+        if (scan.spaceAt <= fits) // after the last space that fits; it may hang past the edge
+            end = m_text->afterLast(start, fits + 1, ByteClass::Space);
     }
     hardBreak = end == lineEnd && lineEnd < n;
     return hardBreak ? lineEnd + 2 : end;
@@ -237,13 +302,17 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
 // space reaches into them. Needs `scan` as rowEnd() has just left it for the row at `start`.
 std::size_t RowLayout::fullRows(std::size_t start, Scan &scan) const
 {
-    if (m_width == NoWrap || scan.spaceAt == Scan::Unknown || scan.spaceAt < start)
+    if (m_width == NoWrap || scan.spaceAt == Scan::Unknown || scan.spaceAt < start || !m_asciiCells)
         return 0;
     const std::size_t w = m_width;
     const auto rowsBefore = [&](std::size_t edge) {
         return edge - start > w ? (edge - start - w + w - 1) / w : 0;
     };
-    return std::min(rowsBefore(scan.breakAt), rowsBefore(scan.spaceAt));
+    const std::size_t rows = std::min(rowsBefore(scan.breakAt), rowsBefore(scan.spaceAt));
+    if (m_widths.empty() || rows == 0)
+        return rows;
+    // Only rows of ASCII bytes are exactly the width.
+    return std::min(rows, rowsBefore(m_text->find(start, start + rows * w + 1, ByteClass::High)));
 }
 
 // The old row (at or after `firstOld`) that started at `oldStart`, or count() when none did.

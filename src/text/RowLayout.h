@@ -12,10 +12,16 @@
 // The runs are kept in blocks of about a thousand, each block's runs counted from the block's first: an
 // edit rewrites the blocks it touches and moves the blocks after it by their first run alone, so it costs
 // the rows it changes and a step per block, however many rows follow. Standard C++ only.
+//
+// Bytes are a cell wide each unless the rows are given the bytes' widths: the text engine draws some letters
+// wider than a cell (an Arabic letter joined to its neighbours, a Vietnamese letter from another face) and
+// puts a mark on its letter, taking no room. A row then holds the bytes that fit its width, with the marks
+// of its last letter; ASCII bytes stay a cell each, so rows of digits keep their runs.
 
 #include "ByteSource.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +38,13 @@ public:
     {
     }
 
-    // Width in cells, or NoWrap; lays the text out anew.
-    void setWidth(std::size_t cells);
+    // How wide each byte is drawn, in sixty-fourths of a cell: 256 entries, or none when every byte is a
+    // cell.
+    using Widths = std::vector<std::uint16_t>;
+    static constexpr std::uint16_t Cell = 64;
+
+    // Width in cells, or NoWrap, and the bytes' widths; lays the text out anew.
+    void setWidth(std::size_t cells, Widths widths = {});
     std::size_t width() const { return m_width; }
 
     // Lays the text out anew.
@@ -115,6 +126,8 @@ private:
         static constexpr std::size_t Unknown = std::size_t(-1);
         std::size_t breakAt = Unknown; // first line break at or after the row being laid out
         std::size_t spaceAt = Unknown; // first space at or after it, within its line
+        std::size_t highFrom = 0;      // where the search for highAt began
+        std::size_t highAt = Unknown;  // first byte of 0x80 or above at or after highFrom, within its line
     };
     Run run(RunAt at) const;
     bool next(RunAt &at) const;
@@ -126,6 +139,8 @@ private:
     // Where the run after `at` starts, or the text's end.
     std::size_t nextStart(RunAt at) const;
     std::size_t findBreak(std::size_t from) const;
+    // Where the bytes from `start` that fit the width end (at most `lineEnd`).
+    std::size_t fitEnd(std::size_t start, std::size_t lineEnd, Scan &scan) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
     std::size_t fullRows(std::size_t start, Scan &scan) const;
     std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;
@@ -142,6 +157,8 @@ private:
     std::unique_ptr<const ByteSource> m_ownText;
     const ByteSource *m_text;
     std::size_t m_width = NoWrap;
+    Widths m_widths;                                       // empty: every byte a cell
+    bool m_asciiCells = true;                              // every ASCII byte is a cell in m_widths
     std::vector<Block> m_blocks{Block{{Run{0, 0, 0}}, 0}}; // never empty, nor is a block
     std::vector<Base> m_bases{Base{0, 0}};
     std::size_t m_count = 1;    // rows

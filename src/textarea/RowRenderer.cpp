@@ -84,7 +84,77 @@ void RowRenderer::chooseShapingFont() const
             families.append(face);
     m_shapingFont = m_font;
     m_shapingFont.setFamilies(families);
+    m_widthsKnown = false;
     clearCache();
+}
+
+const RowLayout::Widths &RowRenderer::byteWidths() const
+{
+    if (m_fontSet != CodePage::selected())
+        chooseShapingFont();
+    if (m_widthsKnown)
+        return m_widths;
+    m_widthsKnown = true;
+    m_widths.clear();
+    if (!CodePage::anyNeedsEngine())
+        return m_widths;
+    const auto width = [this](const QString &text) {
+        QTextLayout layout(text, m_shapingFont);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.isValid() ? line.naturalTextWidth() : 0.0;
+    };
+    // A mark is measured on a letter of its script; an Arabic letter in each of its joined forms, between
+    // tatweels (whose own width is taken off), since a row's letters may take any of them.
+    QChar base = QLatin1Char('a');
+    switch (m_fontSet) {
+    case CodePage::Set::Windows874:
+        base = QChar(0x0E01);
+        break;
+    case CodePage::Set::Windows1255:
+        base = QChar(0x05D0);
+        break;
+    case CodePage::Set::Windows1256:
+        base = QChar(0x0628);
+        break;
+    default:
+        break;
+    }
+    const QChar tatweel(0x0640);
+    const double baseWidth = width(QString(base));
+    const double tatweelWidth = width(QString(2, tatweel)) / 2;
+    const double cell = m_cellWidth;
+    m_widths.assign(256, RowLayout::Cell);
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (isControl(byte))
+            continue; // a boxed symbol in a cell
+        const QChar c(CodePage::toChar(byte));
+        double w = 0;
+        if (CodePage::traits(byte) & CodePage::Extends) {
+            w = std::max(0.0, width(QString(base) + c) - baseWidth);
+        } else {
+            w = width(QString(c));
+            if (c.joiningType() == QChar::Joining_Dual || c.joiningType() == QChar::Joining_Right ||
+                c.joiningType() == QChar::Joining_Causing)
+                w = std::max({w, width(QString(tatweel) + c) - tatweelWidth,
+                              width(QString(c) + tatweel) - tatweelWidth,
+                              width(QString(tatweel) + c + tatweel) - 2 * tatweelWidth});
+        }
+        // A letter takes at least its cell (a row without shaping draws it in one); a width within a
+        // hundredth of a pixel of whole cells is that many cells.
+        const auto units = std::size_t(std::ceil((w - 0.01) * RowLayout::Cell / cell));
+        const bool mark = CodePage::traits(byte) & CodePage::Extends;
+        m_widths[std::size_t(b)] = std::uint16_t(
+            std::min<std::size_t>(mark ? units : std::max<std::size_t>(units, RowLayout::Cell), 0xFFFF));
+    }
+    if (std::all_of(m_widths.begin(), m_widths.end(), [](auto w) { return w == RowLayout::Cell; }))
+        m_widths.clear();
+    return m_widths;
 }
 
 std::size_t RowRenderer::cachedCharacters() const

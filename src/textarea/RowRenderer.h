@@ -15,6 +15,7 @@
 // the font change (the cache compares the stretch's characters, so no edit needs to tell it anything).
 
 #include "CodePage.h"
+#include "RowLayout.h"
 
 #include <QColor>
 #include <QFont>
@@ -61,6 +62,10 @@ public:
     // Tlwg Typo, whose marks sit on their consonant), then whatever the system's fallback finds.
     const QFont &shapingFont() const { return m_shapingFont; }
 
+    // How wide the text engine draws each byte of the selected set, for wrapping rows so that none runs past
+    // the area: none when every byte is drawn a cell (the sets with no byte that needs the engine).
+    const RowLayout::Widths &byteWidths() const;
+
     // Draws `row` with its top at `y`.
     void paintRow(QPainter &painter, const View &view, std::size_t row, int y, const Pens &pens) const;
     // The rectangle of the character at `pos` (a cell on the cell path; the cluster's glyphs on a shaped
@@ -101,6 +106,8 @@ private:
     QFont m_font;
     mutable QFont m_shapingFont;
     mutable CodePage::Set m_fontSet = CodePage::Set::Windows1252;
+    mutable RowLayout::Widths m_widths;
+    mutable bool m_widthsKnown = false;
     QFont m_symbolFont; // the small font of control symbols
     int m_cellWidth = 8;
     int m_lineHeight = 16;

@@ -33,6 +33,12 @@ std::pair<std::size_t, std::size_t> firstAndPastLast(std::string_view model, std
                 bytes += static_cast<char>(c);
         return bytes;
     }();
+    static const std::string high = [] {
+        std::string bytes;
+        for (int c = 0x80; c < 256; ++c)
+            bytes += static_cast<char>(c);
+        return bytes;
+    }();
     const std::string_view part = model.substr(a, b - a);
     std::size_t first = 0, last = 0;
     switch (what) {
@@ -48,6 +54,9 @@ std::pair<std::size_t, std::size_t> firstAndPastLast(std::string_view model, std
     case ByteClass::NotWord:
         first = part.find_first_of(nonWord), last = part.find_last_of(nonWord);
         break;
+    case ByteClass::High:
+        first = part.find_first_of(high), last = part.find_last_of(high);
+        break;
     }
     return {first == part.npos ? b : a + first, last == part.npos ? a : a + last + 1};
 }
@@ -59,7 +68,7 @@ std::pair<std::size_t, std::size_t> firstAndPastLast(std::string_view model, std
 TEST(PieceText, EditsAndSearchesMatchAString)
 {
     const ByteClass classes[] = {ByteClass::Space, ByteClass::CarriageReturn, ByteClass::NotWord,
-                                 ByteClass::NotSpace};
+                                 ByteClass::NotSpace, ByteClass::High};
     const std::string alphabet = "01 \r\nab_.\xE9";
     for (int start = 0; start < 3; ++start) {
         std::mt19937 rng(unsigned(start) + 3);

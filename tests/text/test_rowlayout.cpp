@@ -1,4 +1,5 @@
 #include "CaseName.h"
+#include "CodePage.h"
 #include "PieceText.h"
 #include "RowLayout.h"
 #include "UnstoredBytes.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-// Row starts laid out one row at a time, straight from the rules, to hold the runs against.
-std::vector<std::size_t> referenceStarts(const std::string &text, std::size_t width)
+// Row starts laid out one row at a time, straight from the rules, to hold the runs against; with widths, a
+// row takes bytes while their widths fit (its first byte whatever its width; a mark after a control byte,
+// or after as many marks as a cluster takes in, a cell).
+std::vector<std::size_t> referenceStarts(const std::string &text, std::size_t width,
+                                         const RowLayout::Widths &widths = {})
 {
     std::vector<std::size_t> starts{0};
     std::size_t start = 0, lineEnd = 0;
@@ -21,10 +25,27 @@ std::vector<std::size_t> referenceStarts(const std::string &text, std::size_t wi
             lineEnd = start;
         while (lineEnd < n && !(text[lineEnd] == '\r' && lineEnd + 1 < n && text[lineEnd + 1] == '\n'))
             ++lineEnd;
+        std::size_t fits = width == RowLayout::NoWrap ? lineEnd : std::min(lineEnd, start + width);
+        if (width != RowLayout::NoWrap && !widths.empty()) {
+            std::size_t used = 0, marks = 0;
+            for (fits = start; fits < lineEnd; ++fits) {
+                const auto b = static_cast<unsigned char>(text[fits]);
+                const bool mark = CodePage::traits(b) & CodePage::Extends;
+                const bool alone =
+                    mark &&
+                    (fits == start || CodePage::isControlByte(static_cast<unsigned char>(text[fits - 1])) ||
+                     marks >= CodePage::MaxClusterMarks);
+                const std::size_t w = alone ? std::max<std::size_t>(widths[b], RowLayout::Cell) : widths[b];
+                if (fits > start && used + w > width * RowLayout::Cell)
+                    break;
+                used += w;
+                marks = mark && !alone ? marks + 1 : 0;
+            }
+        }
         std::size_t end = lineEnd;
-        if (width != RowLayout::NoWrap && lineEnd - start > width) {
-            end = start + width;
-            for (std::size_t k = start + width + 1; k-- > start;)
+        if (fits < lineEnd) {
+            end = fits;
+            for (std::size_t k = fits + 1; k-- > start;)
                 if (text[k] == ' ') {
                     end = k + 1;
                     break;
@@ -362,6 +383,117 @@ TEST(RowLayout, EditsInsideLongRunsOfPiecesMatchTheRules)
             ASSERT_LE(layout.runCount(), 4 * std::size_t(step) + 40) << "width " << width;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Widths as the text engine gives them in the Arabic set: beh a quarter cell wider, seen a half, the marks
+// none, everything else a cell.
+RowLayout::Widths arabicWidths()
+{
+    CodePage::select(CodePage::Set::Windows1256);
+    RowLayout::Widths widths(256, RowLayout::Cell);
+    for (int b = 0; b < 256; ++b)
+        if (CodePage::traits(static_cast<std::uint8_t>(b)) & CodePage::Extends)
+            widths[std::size_t(b)] = 0;
+    widths[0xC8] = 80; // beh
+    widths[0xD3] = 96; // seen
+    return widths;
+}
+
+std::vector<std::string> rows(const std::string &text, std::size_t width, const RowLayout::Widths &widths)
+{
+    RowLayout layout(text);
+    layout.setWidth(width, widths);
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < layout.count(); ++r)
+        out.push_back(text.substr(layout.start(r), layout.endAfterBreak(r) - layout.start(r)));
+    return out;
+}
+
+class WideRows : public testing::TestWithParam<Case>
+{
+protected:
+    void TearDown() override { CodePage::select(CodePage::Set::Windows1252); }
+};
+
+TEST_P(WideRows, AreCutByWhatFits)
+{
+    const Case &c = GetParam();
+    const RowLayout::Widths widths = arabicWidths();
+    EXPECT_EQ(rows(c.text, c.width, widths), c.rows);
+    EXPECT_EQ(referenceStarts(c.text, c.width, widths).size(), c.rows.size());
+}
+
+// 0xC8 beh, 0xD3 seen, 0xF3 a fatha (a mark); a row of 4 cells has room for 256.
+INSTANTIATE_TEST_SUITE_P(
+    Table, WideRows,
+    testing::Values(
+        Case{"wide letters wrap before the edge", "\xC8\xC8\xC8\xC8", 4, {"\xC8\xC8\xC8", "\xC8"}},
+        Case{"a mark stays with its letter", "\xC8\xC8\xC8\xF3\xC8", 4, {"\xC8\xC8\xC8\xF3", "\xC8"}},
+        Case{"marks take no room", "\xC8\xF3\xC8\xF3\xC8\xF3", 4, {"\xC8\xF3\xC8\xF3\xC8\xF3"}},
+        Case{"after the last space that fits", "\xC8\xC8 \xC8\xC8", 4, {"\xC8\xC8 ", "\xC8\xC8"}},
+        Case{"ASCII stays a cell",
+             "0000\xC8"
+             "0000",
+             4,
+             {"0000",
+              "\xC8"
+              "00",
+              "00"}},
+        Case{"a letter wider than the row still takes one", "\xD3\xD3\xD3", 1, {"\xD3", "\xD3", "\xD3"}},
+        Case{"a mark after a control byte takes a cell", "\t\xF3\xF3", 1, {"\t", "\xF3\xF3"}},
+        Case{"the line break ends the row as before", "\xD3\xD3\r\n\xC8", 4, {"\xD3\xD3\r\n", "\xC8"}}),
+    CaseName());
+
+// Edits, laid out incrementally with widths, give the rows a fresh layout gives, and the rules.
+TEST(RowLayout, IncrementalUpdateWithWidthsMatchesFreshLayout)
+{
+    const RowLayout::Widths widths = arabicWidths();
+    std::mt19937 rng(11);
+    const std::string alphabet = "ab  \r\n10101010\xC8\xC8\xD3\xF3\xF3\t";
+    for (std::size_t perBlock : {std::size_t(1024), std::size_t(3)})
+        for (std::size_t width : {std::size_t(1), std::size_t(3), std::size_t(8)}) {
+            std::string text;
+            RowLayout layout(text);
+            layout.setWidth(width, widths);
+            layout.setRunsPerBlock(perBlock);
+            for (int step = 0; step < 300; ++step) {
+                const std::size_t pos = text.empty() ? 0 : rng() % (text.size() + 1);
+                const std::size_t removed = std::min<std::size_t>(rng() % 4, text.size() - pos);
+                std::string inserted;
+                for (std::size_t k = rng() % 5; k > 0; --k)
+                    inserted += alphabet[rng() % alphabet.size()];
+                text.replace(pos, removed, inserted);
+                layout.update(pos, removed, inserted.size());
+                const auto where = [&] {
+                    return "blocks of " + std::to_string(perBlock) + ", width " + std::to_string(width) +
+                           ", step " + std::to_string(step);
+                };
+                RowLayout fresh(text);
+                fresh.setWidth(width, widths);
+                ASSERT_EQ(starts(fresh), referenceStarts(text, width, widths))
+                    << where() << testing::PrintToString(text);
+                ASSERT_EQ(starts(layout), starts(fresh)) << where();
+            }
+        }
+    CodePage::select(CodePage::Set::Windows1252);
+}
+
+// Digits in a set whose letters have widths of their own still wrap as one run of rows.
+TEST(RowLayout, DigitsAmongWideLettersCostNoRecordPerRow)
+{
+    const RowLayout::Widths widths = arabicWidths();
+    std::string text = "\xC8\xD3 " + digits(4'000'000) + " \xC8\xF3";
+    PieceText pieces;
+    pieces.assign(std::make_shared<StoredBytes>(std::make_shared<const std::string>(text)));
+    RowLayout layout(pieces);
+    layout.setWidth(100, widths);
+    EXPECT_EQ(starts(layout), referenceStarts(text, 100, widths));
+    EXPECT_LE(layout.runCount(), 8u);
+    CodePage::select(CodePage::Set::Windows1252);
 }
 
 } // namespace

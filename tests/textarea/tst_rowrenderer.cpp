@@ -168,47 +168,78 @@ private slots:
         QCOMPARE(differing(drawn, expected), 0);
     }
 
-    // A row never runs wider than its bytes' cells: a mark takes no room, a letter one cell, so the
-    // wrapping area's rows stay inside it.
-    void shapedRowsFitTheirCells_data()
+    // In the wrapping area a row is cut by how wide the text engine draws it, not by its bytes: joined
+    // Arabic letters, the Urdu letters, Thai letters and the Vietnamese horned letters are drawn wider than a
+    // cell, marks take none, and no row runs past the area's edge, nor is it cut far short of it.
+    void wrappedRowsStayInsideTheArea_data()
     {
         QTest::addColumn<int>("set");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("clusters");
-        QTest::newRow("Thai") << int(CodePage::Set::Windows874) << QString::fromUtf8("สวัสดีครับ") << 7;
-        QTest::newRow("Vietnamese") << int(CodePage::Set::Windows1258) << QString::fromUtf8("thế giới") << 8;
-        QTest::newRow("Hebrew") << int(CodePage::Set::Windows1255) << QString::fromUtf8("שלום עולם") << 9;
-        QTest::newRow("Arabic") << int(CodePage::Set::Windows1256) << QString::fromUtf8("مرحبا بالعالم")
-                                << 13;
+        const auto row = [](const char *name, CodePage::Set set, const char *utf8, int times) {
+            QString text;
+            for (int k = 0; k < times; ++k)
+                text += QString::fromUtf8(utf8);
+            QTest::newRow(name) << int(set) << text;
+        };
+        row("Arabic words", CodePage::Set::Windows1256, "مرحبا بالعالم ", 10);
+        row("Arabic with no space", CodePage::Set::Windows1256, "ببببببببببسسسسسسسسسس", 6);
+        row("Urdu", CodePage::Set::Windows1256, "کتاب گھر میں ہوں ", 10);
+        row("Thai", CodePage::Set::Windows874, "สวัสดีครับ ฬษฬษ ", 10);
+        row("Vietnamese", CodePage::Set::Windows1258, "Tiếng Việt ơư ƠƯ ", 10);
+        row("Vietnamese with no space", CodePage::Set::Windows1258, "ơưƠƯ", 30);
+        row("Hebrew with points", CodePage::Set::Windows1255, "שָׁלוֹם עולם ", 12);
     }
-    void shapedRowsFitTheirCells()
+    void wrappedRowsStayInsideTheArea()
     {
         QFETCH(int, set);
         QFETCH(QString, text);
-        QFETCH(int, clusters);
         if (set == int(CodePage::Set::Windows874) &&
             !QFontDatabase::families().contains(QStringLiteral("Tlwg Typo")))
             QSKIP("Tlwg Typo, the Thai face with marks on their consonants, is not among the fonts Qt finds "
                   "here (Debian's fonts-tlwg-typo; a Windows program under Wine sees other fonts)");
         CodePage::select(CodePage::Set(set));
         memo->setWordWrap(true);
-        memo->setText(ByteText::toBytes(text));
+        const ByteString bytes = ByteText::toBytes(text);
+        memo->setText(bytes);
+        const int columns = (memo->viewport()->width() - 2 * Margin) / cellWidth();
+        const int room = columns * cellWidth();
         const int lineHeight = QFontMetrics(areaFont()).height();
-        const QImage drawn = firstRow(memo, lineHeight).convertToFormat(QImage::Format_ARGB32);
+        const int visible = memo->viewport()->height() / lineHeight;
         const QRgb back = memo->palette().color(QPalette::Base).rgb();
-        int left = drawn.width(), right = -1;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (drawn.pixel(x, y) != back) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-        QVERIFY(right >= left);
-        QVERIFY2(right - left + 1 <= clusters * cellWidth() + 2,
-                 qPrintable(QStringLiteral("ink %1 px wide for %2 clusters of %3 px")
-                                .arg(right - left + 1)
-                                .arg(clusters)
-                                .arg(cellWidth())));
+        int rows = 0;
+        for (std::size_t pos = 0; pos < bytes.size(); ++rows) {
+            const auto [from, to] = memo->rowUnitAt(pos, 0, bytes.size());
+            QVERIFY(to > from);
+            // Its characters as Qt lays them out in the area's faces (a space at the end may hang).
+            const QString shown = ByteText::toText(bytes.substr(from, to - from));
+            QTextLayout layout(QStringView(shown).trimmed().toString(), referenceFont(CodePage::Set(set)));
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            QVERIFY2(line.naturalTextWidth() <= room + 0.01,
+                     qPrintable(QStringLiteral("row %1 is %2 px wide in an area of %3")
+                                    .arg(rows)
+                                    .arg(line.naturalTextWidth())
+                                    .arg(room)));
+            if (to < bytes.size())
+                QVERIFY2(
+                    line.naturalTextWidth() > room / 2,
+                    qPrintable(
+                        QStringLiteral("row %1 holds only %2 px").arg(rows).arg(line.naturalTextWidth())));
+            // And as drawn: no ink cut off at either edge of the area.
+            if (rows < visible) {
+                const QImage drawn =
+                    memo->viewport()
+                        ->grab(QRect(0, rows * lineHeight, memo->viewport()->width(), lineHeight))
+                        .toImage()
+                        .convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < drawn.height(); ++y)
+                    QVERIFY2(drawn.pixel(0, y) == back && drawn.pixel(drawn.width() - 1, y) == back,
+                             qPrintable(QStringLiteral("row %1 is drawn to the area's edge").arg(rows)));
+            }
+            pos = to;
+        }
+        QVERIFY(rows >= 3);
     }
 
     // A tab between two Hebrew words keeps its boxed symbol, in the place the layout gives it.
