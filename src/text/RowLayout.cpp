@@ -58,6 +58,9 @@ void RowLayout::setWidth(std::size_t cells, Widths widths)
     m_widths = std::move(widths);
     m_asciiCells = m_widths.empty() ||
                    std::all_of(m_widths.begin(), m_widths.begin() + 0x80, [](auto w) { return w == Cell; });
+    m_marks.reset();
+    for (std::size_t b = 0; b < 256; ++b)
+        m_marks[b] = CodePage::traits(static_cast<std::uint8_t>(b)) & CodePage::Extends;
     layout();
 }
 
@@ -217,59 +220,47 @@ std::size_t RowLayout::findBreak(std::size_t from) const
     return n;
 }
 
-std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd, Scan &scan) const
+std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd) const
 {
     if (m_width == NoWrap)
         return lineEnd;
     if (m_widths.empty())
         return std::min(lineEnd, start + m_width);
     const std::size_t room = m_width * Cell;
-    std::size_t used = 0, pos = start, marks = 0;
-    bool full = false;
-    char piece[128];
-    char before = 0;
-    while (pos < lineEnd && !full) {
-        if (m_asciiCells) {
-            // ASCII bytes are a cell each: as many as fit, at once.
-            if (scan.highAt == Scan::Unknown || scan.highAt < pos || scan.highFrom > pos) {
-                scan.highFrom = pos;
-                scan.highAt = m_text->find(pos, lineEnd, ByteClass::High);
-            }
-            const std::size_t cells = std::min(scan.highAt - pos, used < room ? (room - used) / Cell : 0);
-            if (cells > 0) {
-                pos += cells;
-                used += cells * Cell;
-                before = m_text->at(pos - 1);
-                marks = 0;
-            }
-            if (pos == lineEnd || pos < scan.highAt) {
-                full = pos < lineEnd;
-                break;
-            }
+    std::size_t pos = start, used = 0, marks = 0;
+    bool afterControl = true; // a mark at a row's start stands alone
+    if (m_asciiCells) {
+        // ASCII bytes are a cell each: a run of them at once, as digits are.
+        const std::size_t cells =
+            m_text->find(start, std::min(lineEnd, start + m_width), ByteClass::High) - start;
+        if (cells > 0) {
+            pos += cells;
+            used = cells * Cell;
+            afterControl = CodePage::isControlByte(static_cast<unsigned char>(m_text->at(pos - 1)));
         }
+    }
+    char piece[256];
+    const char *const stored = m_text->stored();
+    while (pos < lineEnd) {
         const std::size_t n = std::min(sizeof piece, lineEnd - pos);
-        m_text->read(pos, n, piece);
-        std::size_t k = 0;
-        for (; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(piece[k]);
-            if (m_asciiCells && b < 0x80)
-                break;
+        const char *bytes = stored ? stored + pos : piece;
+        if (!stored)
+            m_text->read(pos, n, piece);
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[k]);
             std::size_t w = m_widths[b];
             // A mark after a control byte, or past the most marks a cluster takes in, stands alone.
-            const bool alone = (CodePage::traits(b) & CodePage::Extends) &&
-                               (CodePage::isControlByte(static_cast<unsigned char>(before)) ||
-                                marks >= CodePage::MaxClusterMarks);
+            const bool mark = m_marks[b];
+            const bool alone = mark && (afterControl || marks >= CodePage::MaxClusterMarks);
             if (alone)
                 w = std::max<std::size_t>(w, Cell);
-            if (used + w > room && pos + k > start) { // the first byte always goes
-                full = true;
-                break;
-            }
+            if (used + w > room && pos + k > start) // the first byte always goes
+                return pos + k;
             used += w;
-            marks = (CodePage::traits(b) & CodePage::Extends) && !alone ? marks + 1 : 0;
-            before = piece[k];
+            marks = mark && !alone ? marks + 1 : 0;
+            afterControl = CodePage::isControlByte(b);
         }
-        pos += k;
+        pos += n;
     }
     return pos;
 }
@@ -282,10 +273,9 @@ std::size_t RowLayout::rowEnd(std::size_t start, Scan &scan, bool &hardBreak) co
     if (scan.breakAt == Scan::Unknown || scan.breakAt < start) {
         scan.breakAt = findBreak(start);
         scan.spaceAt = Scan::Unknown;
-        scan.highAt = Scan::Unknown;
     }
     const std::size_t lineEnd = scan.breakAt;
-    const std::size_t fits = fitEnd(start, lineEnd, scan);
+    const std::size_t fits = fitEnd(start, lineEnd);
     std::size_t end = lineEnd;
     if (fits < lineEnd) {
         if (scan.spaceAt == Scan::Unknown || scan.spaceAt < start)

@@ -20,6 +20,7 @@
 
 #include "ByteSource.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,8 +127,6 @@ private:
         static constexpr std::size_t Unknown = std::size_t(-1);
         std::size_t breakAt = Unknown; // first line break at or after the row being laid out
         std::size_t spaceAt = Unknown; // first space at or after it, within its line
-        std::size_t highFrom = 0;      // where the search for highAt began
-        std::size_t highAt = Unknown;  // first byte of 0x80 or above at or after highFrom, within its line
     };
     Run run(RunAt at) const;
     bool next(RunAt &at) const;
@@ -140,7 +139,7 @@ private:
     std::size_t nextStart(RunAt at) const;
     std::size_t findBreak(std::size_t from) const;
     // Where the bytes from `start` that fit the width end (at most `lineEnd`).
-    std::size_t fitEnd(std::size_t start, std::size_t lineEnd, Scan &scan) const;
+    std::size_t fitEnd(std::size_t start, std::size_t lineEnd) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
     std::size_t fullRows(std::size_t start, Scan &scan) const;
     std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;
@@ -157,8 +156,9 @@ private:
     std::unique_ptr<const ByteSource> m_ownText;
     const ByteSource *m_text;
     std::size_t m_width = NoWrap;
-    Widths m_widths;                                       // empty: every byte a cell
-    bool m_asciiCells = true;                              // every ASCII byte is a cell in m_widths
+    Widths m_widths;          // empty: every byte a cell
+    bool m_asciiCells = true; // every ASCII byte is a cell in m_widths
+    std::bitset<256> m_marks; // the combining marks of the set the widths are for
     std::vector<Block> m_blocks{Block{{Run{0, 0, 0}}, 0}}; // never empty, nor is a block
     std::vector<Base> m_bases{Base{0, 0}};
     std::size_t m_count = 1;    // rows
