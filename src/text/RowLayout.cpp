@@ -226,13 +226,17 @@ std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd) const
         return lineEnd;
     if (m_widths.empty())
         return std::min(lineEnd, start + m_width);
-    const std::size_t room = m_width * Cell;
-    std::size_t pos = start, used = 0, marks = 0;
+    return fit(start, lineEnd, m_width * Cell).end;
+}
+
+RowLayout::Fit RowLayout::fit(std::size_t from, std::size_t to, std::size_t room) const
+{
+    std::size_t pos = from, used = 0, marks = 0;
     bool afterControl = true; // a mark at a row's start stands alone
     if (m_asciiCells) {
         // ASCII bytes are a cell each: a run of them at once, as digits are.
         const std::size_t cells =
-            m_text->find(start, std::min(lineEnd, start + m_width), ByteClass::High) - start;
+            m_text->find(from, from + std::min(to - from, room / Cell), ByteClass::High) - from;
         if (cells > 0) {
             pos += cells;
             used = cells * Cell;
@@ -241,8 +245,8 @@ std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd) const
     }
     char piece[256];
     const char *const stored = m_text->stored();
-    while (pos < lineEnd) {
-        const std::size_t n = std::min(sizeof piece, lineEnd - pos);
+    while (pos < to) {
+        const std::size_t n = std::min(sizeof piece, to - pos);
         const char *bytes = stored ? stored + pos : piece;
         if (!stored)
             m_text->read(pos, n, piece);
@@ -254,15 +258,23 @@ std::size_t RowLayout::fitEnd(std::size_t start, std::size_t lineEnd) const
             const bool alone = mark && (afterControl || marks >= CodePage::MaxClusterMarks);
             if (alone)
                 w = std::max<std::size_t>(w, Cell);
-            if (used + w > room && pos + k > start) // the first byte always goes
-                return pos + k;
+            if ((used > room || w > room - used) && pos + k > from) // the first byte always goes
+                return Fit{pos + k, used};
             used += w;
             marks = mark && !alone ? marks + 1 : 0;
             afterControl = CodePage::isControlByte(b);
         }
         pos += n;
     }
-    return pos;
+    return Fit{pos, used};
+}
+
+std::size_t RowLayout::cellsOf(std::size_t from, std::size_t to) const
+{
+    if (m_widths.empty())
+        return to - from;
+    const std::size_t used = fit(from, to, std::size_t(-1)).used;
+    return (used + Cell - 1) / Cell;
 }
 
 // The end of the row that starts at `start`: after its line break when it has one (`hardBreak`), else where
@@ -438,8 +450,9 @@ void RowLayout::update(std::size_t pos, std::size_t removed, std::size_t inserte
     gatherLongest();
 }
 
-// The longest row of a block without wrapping: every row but the last ends with a line break, so the rows
-// inside a run are `step` - 2 cells long; a run's last row is measured.
+// The longest row of a block without wrapping, in cells: every row but the last ends with a line break, so
+// the rows inside a run are `step` - 2 bytes long, and as many cells when they hold only ASCII; a run's
+// last row, and rows with wider bytes, are measured.
 void RowLayout::measureLongest(std::size_t block)
 {
     if (m_width != NoWrap)
@@ -449,11 +462,16 @@ void RowLayout::measureLongest(std::size_t block)
         const RunAt at{block, k};
         const Run r = run(at);
         const std::size_t length = runLength(at);
-        if (length > 1)
-            longest = std::max(longest, r.step - 2);
         const std::size_t last = r.start + (length - 1) * r.step;
+        if (length > 1) {
+            if (m_widths.empty() || (m_asciiCells && m_text->find(r.start, last, ByteClass::High) == last))
+                longest = std::max(longest, r.step - 2);
+            else
+                for (std::size_t row = r.start; row < last; row += r.step)
+                    longest = std::max(longest, cellsOf(row, row + r.step - 2));
+        }
         const std::size_t end = nextStart(at);
-        longest = std::max(longest, end - last - (hasBreakAtEnd(last, end) ? 2 : 0));
+        longest = std::max(longest, cellsOf(last, end - (hasBreakAtEnd(last, end) ? 2 : 0)));
     }
     m_blocks[block].longest = longest;
 }

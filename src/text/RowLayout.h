@@ -73,7 +73,7 @@ public:
     std::size_t rowOf(std::size_t pos) const;
     // Rows as a translator counts lines: without the empty row after a final line break.
     std::size_t lineCount() const { return m_count - (start(m_count - 1) == m_text->size() ? 1 : 0); }
-    // The most cells any row needs (without wrapping).
+    // The most cells any row needs (without wrapping), with the bytes' widths.
     std::size_t longest() const { return m_longest; }
     // How many records hold the rows: what they cost.
     std::size_t runCount() const { return m_runCount; }
@@ -140,6 +140,14 @@ private:
     std::size_t findBreak(std::size_t from) const;
     // Where the bytes from `start` that fit the width end (at most `lineEnd`).
     std::size_t fitEnd(std::size_t start, std::size_t lineEnd) const;
+    // How far the bytes of [from, to) go before their widths pass `room`, and how wide they are up to there.
+    struct Fit
+    {
+        std::size_t end, used;
+    };
+    Fit fit(std::size_t from, std::size_t to, std::size_t room) const;
+    // How many cells the bytes of [from, to) take (a part of a cell counts whole).
+    std::size_t cellsOf(std::size_t from, std::size_t to) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
     std::size_t fullRows(std::size_t start, Scan &scan) const;
     std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;

@@ -147,10 +147,8 @@ void ByteMemo::replaceLines(std::span<const LineReplacement> lines)
 
 void ByteMemo::relayout()
 {
-    if (m_wrap) // rows the text engine draws wider than their bytes' cells wrap by what they are drawn
-        m_editor.setWidth(std::size_t(columns()), m_renderer.byteWidths());
-    else
-        m_editor.setWidth(RowLayout::NoWrap);
+    // Rows that the text engine draws wider than their bytes' cells wrap, and scroll, by how wide they are.
+    m_editor.setWidth(m_wrap ? std::size_t(columns()) : RowLayout::NoWrap, m_renderer.byteWidths());
     updateScrollBars();
 }
 

@@ -389,6 +389,32 @@ TEST(RowLayout, EditsInsideLongRunsOfPiecesMatchTheRules)
 
 namespace {
 
+// The widest line without wrapping, in whole cells, straight from the rules.
+std::size_t referenceLongest(const std::string &text, const RowLayout::Widths &widths)
+{
+    std::size_t longest = 0;
+    for (std::size_t from = 0;;) {
+        std::size_t to = text.find("\r\n", from);
+        const bool last = to == std::string::npos;
+        if (last)
+            to = text.size();
+        std::size_t used = 0, marks = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            const bool mark = CodePage::traits(b) & CodePage::Extends;
+            const bool alone =
+                mark && (k == from || CodePage::isControlByte(static_cast<unsigned char>(text[k - 1])) ||
+                         marks >= CodePage::MaxClusterMarks);
+            used += alone ? std::max<std::size_t>(widths[b], RowLayout::Cell) : widths[b];
+            marks = mark && !alone ? marks + 1 : 0;
+        }
+        longest = std::max(longest, (used + RowLayout::Cell - 1) / RowLayout::Cell);
+        if (last)
+            return longest;
+        from = to + 2;
+    }
+}
+
 // Widths as the text engine gives them in the Arabic set: beh a quarter cell wider, seen a half, the marks
 // none, everything else a cell.
 RowLayout::Widths arabicWidths()
@@ -455,7 +481,7 @@ TEST(RowLayout, IncrementalUpdateWithWidthsMatchesFreshLayout)
     std::mt19937 rng(11);
     const std::string alphabet = "ab  \r\n10101010\xC8\xC8\xD3\xF3\xF3\t";
     for (std::size_t perBlock : {std::size_t(1024), std::size_t(3)})
-        for (std::size_t width : {std::size_t(1), std::size_t(3), std::size_t(8)}) {
+        for (std::size_t width : {RowLayout::NoWrap, std::size_t(1), std::size_t(3), std::size_t(8)}) {
             std::string text;
             RowLayout layout(text);
             layout.setWidth(width, widths);
@@ -477,8 +503,29 @@ TEST(RowLayout, IncrementalUpdateWithWidthsMatchesFreshLayout)
                 ASSERT_EQ(starts(fresh), referenceStarts(text, width, widths))
                     << where() << testing::PrintToString(text);
                 ASSERT_EQ(starts(layout), starts(fresh)) << where();
+                if (width == RowLayout::NoWrap) {
+                    ASSERT_EQ(layout.longest(), referenceLongest(text, widths)) << where();
+                }
             }
         }
+    CodePage::select(CodePage::Set::Windows1252);
+}
+
+// Without wrapping, the longest row is the widest: lines of as many bytes are one run of rows, and a line of
+// wide letters among them is measured.
+TEST(RowLayout, TheLongestRowIsTheWidest)
+{
+    const RowLayout::Widths widths = arabicWidths();
+    std::string text;
+    for (int k = 0; k < 20; ++k)
+        text += k == 13 ? "\xD3\xD3\xD3\xD3\r\n" : "abcd\r\n";
+    RowLayout layout(text);
+    layout.setWidth(RowLayout::NoWrap, widths);
+    EXPECT_LE(layout.runCount(), 3u);
+    EXPECT_EQ(layout.longest(), 6u); // four seens of a cell and a half
+    text.replace(13 * 6, 4, "\xC8\xF3\xF3\xC8");
+    layout.update(13 * 6, 4, 4);
+    EXPECT_EQ(layout.longest(), 4u); // two behs and their marks: two and a half cells
     CodePage::select(CodePage::Set::Windows1252);
 }
 

@@ -242,6 +242,43 @@ private slots:
         QVERIFY(rows >= 3);
     }
 
+    // Without wrapping, a line the text engine draws wider than its bytes' cells scrolls by how wide it
+    // is: scrolled to either end, nothing of it is cut off at that end.
+    void wideLinesScrollWhole_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("Urdu") << int(CodePage::Set::Windows1256) << QString::fromUtf8("ں ");
+    }
+    void wideLinesScrollWhole()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, letters);
+        CodePage::select(CodePage::Set(set));
+        memo->setWordWrap(true);
+        memo->setWordWrap(false);
+        const int columns = (memo->viewport()->width() - 2 * Margin) / cellWidth();
+        QString text;
+        while (text.size() + letters.size() < columns) // fewer bytes than the area has cells
+            text += letters;
+        memo->setText(ByteText::toBytes(text));
+        const int lineHeight = QFontMetrics(areaFont()).height();
+        const QRgb back = memo->palette().color(QPalette::Base).rgb();
+        // The line's end is at the left in a right-to-left line, at the right otherwise: scrolled that way
+        // as far as it goes, it shows.
+        QScrollBar *bar = memo->horizontalScrollBar();
+        const bool rightToLeft = set == int(CodePage::Set::Windows1256);
+        bar->setValue(rightToLeft ? bar->minimum() : bar->maximum());
+        const QImage drawn = firstRow(memo, lineHeight).convertToFormat(QImage::Format_ARGB32);
+        const int edge = rightToLeft ? 0 : drawn.width() - 1;
+        for (int y = 0; y < drawn.height(); ++y)
+            QVERIFY2(drawn.pixel(edge, y) == back,
+                     qPrintable(QStringLiteral("ink at x %1, scrolled to %2 of %3")
+                                    .arg(edge)
+                                    .arg(bar->value())
+                                    .arg(bar->maximum())));
+    }
+
     // A tab between two Hebrew words keeps its boxed symbol, in the place the layout gives it.
     void controlByteInsideRightToLeftText()
     {
