@@ -61,6 +61,9 @@ void RowLayout::setWidth(std::size_t cells, Widths widths)
     m_marks.reset();
     for (std::size_t b = 0; b < 256; ++b)
         m_marks[b] = CodePage::traits(static_cast<std::uint8_t>(b)) & CodePage::Extends;
+    m_widest = Cell;
+    for (const std::uint16_t w : m_widths)
+        m_widest = std::max<std::size_t>(m_widest, w);
     layout();
 }
 
@@ -466,6 +469,8 @@ void RowLayout::measureLongest(std::size_t block)
         if (length > 1) {
             if (m_widths.empty() || (m_asciiCells && m_text->find(r.start, last, ByteClass::High) == last))
                 longest = std::max(longest, r.step - 2);
+            else if (length > MeasuredRowsInRun) // as wide as its widest bytes make it, at most
+                longest = std::max(longest, ((r.step - 2) * m_widest + Cell - 1) / Cell);
             else
                 for (std::size_t row = r.start; row < last; row += r.step)
                     longest = std::max(longest, cellsOf(row, row + r.step - 2));

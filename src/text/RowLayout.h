@@ -167,6 +167,11 @@ private:
     Widths m_widths;          // empty: every byte a cell
     bool m_asciiCells = true; // every ASCII byte is a cell in m_widths
     std::bitset<256> m_marks; // the combining marks of the set the widths are for
+    std::size_t m_widest = Cell;
+    // Rows of a run that are measured one by one to find the longest without wrapping: an edit measures
+    // its block's runs again, and a run of a million equal lines of wide letters is given the width its
+    // widest letters would make instead, an upper bound.
+    static constexpr std::size_t MeasuredRowsInRun = 64;
     std::vector<Block> m_blocks{Block{{Run{0, 0, 0}}, 0}}; // never empty, nor is a block
     std::vector<Base> m_bases{Base{0, 0}};
     std::size_t m_count = 1;    // rows
