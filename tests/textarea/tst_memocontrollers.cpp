@@ -12,6 +12,7 @@
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -230,6 +231,42 @@ private slots:
         QCOMPARE(show(memo->selectedText()), show("first"));
         const QPoint third = inCell(memo, column) + QPoint(nudge, 0);
         QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, third);
+        QCOMPARE(std::pair(int(memo->anchorPosition()), int(memo->caretPosition())),
+                 std::pair(anchor, caret));
+    }
+
+    // Moving with the button held selects only after a press that started a selection in the area: not
+    // after a third click (the row stays selected), not when the button went down elsewhere.
+    void movesThatDoNotSelect_data()
+    {
+        QTest::addColumn<bool>("tripleClick");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("the button held after a third click") << true << 0 << 12;
+        QTest::newRow("the button pressed outside the area") << false << 0 << 0;
+    }
+    void movesThatDoNotSelect()
+    {
+        QFETCH(bool, tripleClick);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        memo->setText("first line\r\nsecond");
+        memo->setCaretPosition(0);
+        if (tripleClick) {
+            QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, inCell(memo, 0));
+            QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, inCell(memo, 0));
+        }
+        const QPoint to = inCell(memo, 3) + QPoint(0, QFontMetrics(memo->font()).height());
+        QMouseEvent move(QEvent::MouseMove, to, memo->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &move);
+        if (tripleClick) {
+            QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, to);
+        } else {
+            QMouseEvent release(QEvent::MouseButtonRelease, to, memo->viewport()->mapToGlobal(to),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(memo->viewport(), &release);
+        }
         QCOMPARE(std::pair(int(memo->anchorPosition()), int(memo->caretPosition())),
                  std::pair(anchor, caret));
     }
