@@ -8,6 +8,7 @@
 #include "CodePage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
@@ -269,6 +270,26 @@ private slots:
         }
         QCOMPARE(std::pair(int(memo->anchorPosition()), int(memo->caretPosition())),
                  std::pair(anchor, caret));
+    }
+
+    // A selection made with the mouse is offered as the X11 primary selection once the button is released
+    // (not at every move of a drag), and a middle click pastes the primary selection where it clicks (the
+    // caret elsewhere).
+    void theMouseAndThePrimarySelection()
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no primary selection (the test's run under a private X server has one)");
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"), QClipboard::Selection);
+        memo->setText("hello world");
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, inCell(memo, 0));
+        QTest::mouseMove(memo->viewport(), inCell(memo, 5));
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("before"));
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, inCell(memo, 5));
+        QCOMPARE(show(memo->selectedText()), show("hello"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("hello"));
+        QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, inCell(memo, 11));
+        QTRY_COMPARE(show(memo->text()), show("hello worldhello"));
+        QCOMPARE(memo->caretPosition(), 16u);
     }
 
     // While a drag of text is over the area, a marker shows where it would land: the caret place of the
