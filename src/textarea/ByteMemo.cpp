@@ -206,12 +206,13 @@ void ByteMemo::ensureCaretVisible()
         v->setValue(int(row - visibleRows() + 1));
     if (!m_wrap) {
         QScrollBar *h = horizontalScrollBar();
-        // A shaped row puts the caret where its layout does (a right-to-left line ends at the right).
+        const RowRenderer::View view = rowView();
+        // A shaped row puts the caret where its layout does (a right-to-left line ends at the right). A cell
+        // row's column is counted, not measured: far along a long line its x is beyond what caretX() gives.
         const auto col =
-            m_renderer.isShaped(rowView(), std::size_t(row))
-                ? h->value() +
-                      qint64(std::floor(double(m_renderer.caretX(rowView(), m_editor.caret()) - Margin) /
-                                        m_cellWidth))
+            m_renderer.isShaped(view, std::size_t(row))
+                ? h->value() + qint64(std::floor(double(m_renderer.caretX(view, m_editor.caret()) - Margin) /
+                                                 m_cellWidth))
                 : qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
