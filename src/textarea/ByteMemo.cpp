@@ -488,7 +488,12 @@ void ByteMemo::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-// ---- Keyboard
+void ByteMemo::takeFocus()
+{
+    setFocus(Qt::MouseFocusReason);
+}
+
+// ---- Keys: the edit actions here, the rest in the controllers
 
 namespace {
 
@@ -529,19 +534,13 @@ const EditAction *editActionFor(QKeyEvent *key)
     return nullptr;
 }
 
-bool withCtrlOrAlt(const QKeyEvent *key)
-{
-    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-}
-
 } // namespace
 
 bool ByteMemo::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() && !withCtrlOrAlt(key);
-        if (plainText || editActionFor(key)) {
+        if (KeyEditor::typesText(key) || editActionFor(key)) {
             event->accept();
             return true;
         }
@@ -661,9 +660,4 @@ void ByteMemo::dragLeaveEvent(QDragLeaveEvent *)
 void ByteMemo::dropEvent(QDropEvent *event)
 {
     m_dropper.handleDrop(event);
-}
-
-void ByteMemo::takeFocus()
-{
-    setFocus(Qt::MouseFocusReason);
 }

@@ -14,6 +14,11 @@ bool withCtrlOrAlt(const QKeyEvent *key)
 
 } // namespace
 
+bool KeyEditor::typesText(const QKeyEvent *key)
+{
+    return !key->text().isEmpty() && key->text().at(0).isPrint() && !withCtrlOrAlt(key);
+}
+
 ByteString KeyEditor::typedBytes(const QString &text)
 {
     QString typed = text;

@@ -17,6 +17,9 @@ public:
     // Edits for an editing key or a typed character and returns true; false for any other key (Tab,
     // Escape, Shift+Delete, Enter where the area leaves it to the window, keys with Ctrl or Alt).
     bool handleKeyPress(const QKeyEvent *event);
+    // Whether `key` types a printable character (no Ctrl, no Alt): the area claims it before any shortcut
+    // of the window can take it.
+    static bool typesText(const QKeyEvent *key);
 
     // Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
     // other character goes through the set.

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <optional>
@@ -192,6 +193,54 @@ private slots:
         QVERIFY(!press.isAccepted());
         QCOMPARE(show(memo->text()), show("ab"));
         QCOMPARE(memo->caretPosition(), 1u);
+    }
+
+    // The keys the area acts on are its own even where the window has a shortcut on them: typed letters
+    // and the edit actions; a key the area leaves still reaches the window's shortcut.
+    void keysTakenBeforeTheWindowsShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("shortcutRuns");
+        QTest::addColumn<ByteString>("text");
+        QTest::addColumn<ByteString>("selected");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("a typed letter") << int(Qt::Key_X) << 0 << false << ByteString("abcx") << ByteString();
+        QTest::newRow("Ctrl+Z undoes") << int(Qt::Key_Z) << ctrl << false << ByteString("ab") << ByteString();
+        QTest::newRow("Ctrl+A selects all")
+            << int(Qt::Key_A) << ctrl << false << ByteString("abc") << ByteString("abc");
+        QTest::newRow("Ctrl+V pastes")
+            << int(Qt::Key_V) << ctrl << false << ByteString("abcP") << ByteString();
+        QTest::newRow("F2 is the window's")
+            << int(Qt::Key_F2) << 0 << true << ByteString("abc") << ByteString();
+    }
+    void keysTakenBeforeTheWindowsShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, shortcutRuns);
+        QFETCH(ByteString, text);
+        QFETCH(ByteString, selected);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *area = new ByteMemo;
+        layout->addWidget(area);
+        int runs = 0;
+        auto *shortcut = new QShortcut(QKeySequence(key | modifiers), &window);
+        connect(shortcut, &QShortcut::activated, [&runs] { ++runs; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        area->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+        area->setText("ab");
+        area->setCaretPosition(2);
+        QTest::keyClicks(area, "c");
+        QTest::keyClick(area, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(runs, shortcutRuns ? 1 : 0);
+        QCOMPARE(show(area->text()), show(text));
+        QCOMPARE(show(area->selectedText()), show(selected));
     }
 
     // Shift and a click extend the selection from where it started, either way.
