@@ -15,7 +15,7 @@ class KeyEditor
 public:
     explicit KeyEditor(MemoView &view) : m_view(view) {}
     // Edits for an editing key or a typed character and returns true; false for any other key (Tab,
-    // Escape, Shift+Delete, Enter where the area leaves it to the window, keys with Ctrl or Alt).
+    // Escape, Shift+Delete, Enter where the area leaves it to the window, characters with Ctrl or Alt).
     bool handleKeyPress(const QKeyEvent *event);
     // Whether `key` types a printable character (no Ctrl, no Alt): the area claims it before any shortcut
     // of the window can take it.

@@ -20,7 +20,8 @@ public:
     // or last row.
     virtual std::size_t positionAt(const QPoint &point) const = 0;
     // Moves the caret as the user does: the view scrolls to it, the caret shows, screen readers hear of
-    // it. `keepAnchor` extends the selection; `keepGoal` keeps the column that vertical moves aim at.
+    // it. `keepAnchor` extends the selection (offered as the primary selection at once, unless the mouse
+    // is selecting); `keepGoal` keeps the column that vertical moves aim at.
     virtual void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false) = 0;
     // Selects [from, to), the caret at `to`.
     void select(std::size_t from, std::size_t to)
