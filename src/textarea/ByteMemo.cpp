@@ -27,17 +27,6 @@ namespace {
 
 constexpr int Margin = 2;
 
-// Typed text as bytes: control characters that keys produce (Backspace, Escape, ...) are dropped, every
-// other character goes through the set.
-std::string typedBytes(const QString &text)
-{
-    QString typed = text;
-    typed.removeIf([](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0);
-    });
-    return ByteText::toBytes(typed);
-}
-
 } // namespace
 
 ByteMemo::ByteMemo(QWidget *parent) : ByteMemo(QFontDatabase::systemFont(QFontDatabase::FixedFont), parent) {}
@@ -162,6 +151,21 @@ int ByteMemo::visibleRows() const
     return std::max(1, viewport()->height() / m_lineHeight);
 }
 
+void ByteMemo::scrollRows(int rows)
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
+}
+
+QRect ByteMemo::viewRect() const
+{
+    return viewport()->rect();
+}
+
+void ByteMemo::updateView()
+{
+    viewport()->update();
+}
+
 void ByteMemo::updateMetrics()
 {
     m_renderer.setFont(font());
@@ -203,12 +207,13 @@ void ByteMemo::ensureCaretVisible()
         v->setValue(int(row - visibleRows() + 1));
     if (!m_wrap) {
         QScrollBar *h = horizontalScrollBar();
-        // A shaped row puts the caret where its layout does (a right-to-left line ends at the right).
+        const RowRenderer::View view = rowView();
+        // A shaped row puts the caret where its layout does (a right-to-left line ends at the right). A cell
+        // row's column is counted, not measured: far along a long line its x is beyond what caretX() gives.
         const auto col =
-            m_renderer.isShaped(rowView(), std::size_t(row))
-                ? h->value() +
-                      qint64(std::floor(double(m_renderer.caretX(rowView(), m_editor.caret()) - Margin) /
-                                        m_cellWidth))
+            m_renderer.isShaped(view, std::size_t(row))
+                ? h->value() + qint64(std::floor(double(m_renderer.caretX(view, m_editor.caret()) - Margin) /
+                                                 m_cellWidth))
                 : qint64(m_editor.caret() - m_editor.rows().start(std::size_t(row)));
         const int cols = columns();
         // Jump a quarter of the view, as single-line editors do, so typing does not scroll at every key.
@@ -276,12 +281,6 @@ void ByteMemo::insertTaking(ByteString &&bytes)
         edited(change, true);
 }
 
-void ByteMemo::typeText(std::string_view bytes)
-{
-    if (const ByteEditor::Change change = m_editor.replaceSelection(bytes, !hasSelection()); change.happened)
-        edited(change, true);
-}
-
 void ByteMemo::deleteSelection()
 {
     if (hasSelection())
@@ -321,7 +320,7 @@ void ByteMemo::moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal)
     restartBlink();
     viewport()->update();
     notifyCaret();
-    if (keepAnchor && !m_selectingByMouse)
+    if (keepAnchor && !m_mouseNavigator.isSelecting())
         updateSelectionClipboard();
 }
 
@@ -446,11 +445,10 @@ void ByteMemo::paintEvent(QPaintEvent *event)
     } else if (focused && m_caretShown && !hasSelection()) {
         painter.fillRect(caretRect(), pens.text);
     }
-    if (m_dropPosition) {
-        const auto line = qint64(m_editor.rows().rowOf(*m_dropPosition)) - verticalScrollBar()->value();
-        painter.fillRect(
-            QRect(m_renderer.caretX(view, *m_dropPosition), int(line * m_lineHeight), 2, m_lineHeight),
-            pens.text);
+    if (const std::optional<std::size_t> drop = m_dropper.position()) {
+        const auto line = qint64(m_editor.rows().rowOf(*drop)) - verticalScrollBar()->value();
+        painter.fillRect(QRect(m_renderer.caretX(view, *drop), int(line * m_lineHeight), 2, m_lineHeight),
+                         pens.text);
     }
     if (const QString note = m_pasteWait.note(); !note.isEmpty())
         paintPasteWait(painter, note);
@@ -472,10 +470,6 @@ void ByteMemo::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(caretRect().adjusted(-1, 0, 1, 0));
-    } else if (event->timerId() == m_autoScroll.timerId()) {
-        moveCaret(positionAt(m_dragPoint), true);
-    } else if (event->timerId() == m_tripleClick.timerId()) {
-        m_tripleClick.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -495,7 +489,12 @@ void ByteMemo::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
-// ---- Keyboard
+void ByteMemo::takeFocus()
+{
+    setFocus(Qt::MouseFocusReason);
+}
+
+// ---- Keys: the edit actions here, the rest in the controllers
 
 namespace {
 
@@ -536,19 +535,13 @@ const EditAction *editActionFor(QKeyEvent *key)
     return nullptr;
 }
 
-bool withCtrlOrAlt(const QKeyEvent *key)
-{
-    return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-}
-
 } // namespace
 
 bool ByteMemo::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool plainText = !key->text().isEmpty() && key->text().at(0).isPrint() && !withCtrlOrAlt(key);
-        if (plainText || editActionFor(key)) {
+        if (KeyEditor::typesText(key) || editActionFor(key)) {
             event->accept();
             return true;
         }
@@ -560,94 +553,14 @@ void ByteMemo::keyPressEvent(QKeyEvent *event)
 {
     if (const EditAction *action = editActionFor(event))
         return (this->*action->run)();
-    if (moveByKey(event) || editByKey(event))
+    if (m_keyNavigator.handleKeyPress(event) || m_keyEditor.handleKeyPress(event))
         return;
-    if (!withCtrlOrAlt(event)) {
-        const ByteString bytes = typedBytes(event->text());
-        if (!bytes.empty())
-            return typeText(bytes);
-    }
     event->ignore(); // Tab, Escape and the rest belong to the window
-}
-
-// The caret's moves; Shift extends the selection, Ctrl goes by word or to the ends of the text.
-bool ByteMemo::moveByKey(QKeyEvent *event)
-{
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const std::size_t caret = caretPosition();
-    const auto vertical = [&](long long rowsDown) {
-        moveCaret(m_editor.verticalTarget(rowsDown), shift, true);
-    };
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // In a line written right to left, Left goes on in the text and Right back, as the letters run.
-        const bool forward = (event->key() == Qt::Key_Right) != m_editor.isRightToLeftAt(caret);
-        moveCaret(forward ? m_editor.rightTarget(ctrl, shift) : m_editor.leftTarget(ctrl, shift), shift);
-        return true;
-    }
-    case Qt::Key_Up:
-        vertical(-1);
-        return true;
-    case Qt::Key_Down:
-        vertical(1);
-        return true;
-    case Qt::Key_PageUp:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        vertical(-visibleRows());
-        return true;
-    case Qt::Key_PageDown:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
-        vertical(visibleRows());
-        return true;
-    case Qt::Key_Home:
-        moveCaret(ctrl ? 0 : m_editor.rowHome(caret), shift);
-        return true;
-    case Qt::Key_End:
-        moveCaret(ctrl ? byteCount() : m_editor.rowEnd(caret), shift);
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Backspace, Delete, Enter and the Insert combinations.
-bool ByteMemo::editByKey(QKeyEvent *event)
-{
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        if (const ByteEditor::Change change = m_editor.backspace(ctrl); change.happened)
-            edited(change, true);
-        return true;
-    case Qt::Key_Delete:
-        if (shift && !ctrl)
-            return false; // Shift+Delete is Cut, an edit action on platforms that say so
-        if (const ByteEditor::Change change = m_editor.deleteForward(ctrl); change.happened)
-            edited(change, true);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!m_acceptsReturn || withCtrlOrAlt(event))
-            return false; // the window's default action
-        insertText("\r\n");
-        return true;
-    case Qt::Key_Insert:
-        if (shift && !ctrl)
-            paste();
-        else if (ctrl && !shift)
-            copy();
-        return shift != ctrl;
-    default:
-        return false;
-    }
 }
 
 void ByteMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    const ByteString bytes = typedBytes(event->commitString());
+    const ByteString bytes = KeyEditor::typedBytes(event->commitString());
     if (!bytes.empty())
         insertText(bytes);
     // What the input method is still composing shows at the caret until it commits.
@@ -689,54 +602,22 @@ std::size_t ByteMemo::positionAt(const QPoint &point) const
 
 void ByteMemo::mousePressEvent(QMouseEvent *event)
 {
-    const std::size_t pos = positionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
-        if (m_tripleClick.isActive() && (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
-                                            QApplication::startDragDistance()) {
-            const auto [from, to] = m_editor.rowUnitAt(pos, 0, byteCount());
-            m_editor.moveCaret(from, false);
-            moveCaret(to, true);
-            m_tripleClick.stop();
-            return;
-        }
-        m_selectingByMouse = true;
-        moveCaret(pos, event->modifiers() & Qt::ShiftModifier);
-    } else if (event->button() == Qt::MiddleButton) {
-        pasteFrom(ByteClipboard::Which::Primary, pos);
-    }
+    m_mouseNavigator.handleMousePress(event);
 }
 
 void ByteMemo::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton))
-        return;
-    m_dragPoint = event->position().toPoint();
-    moveCaret(positionAt(m_dragPoint), true);
-    // Held outside the view, the selection goes on growing and the view scrolling.
-    if (viewport()->rect().contains(m_dragPoint))
-        m_autoScroll.stop();
-    else if (!m_autoScroll.isActive())
-        m_autoScroll.start(50, this);
+    m_mouseNavigator.handleMouseMove(event);
 }
 
 void ByteMemo::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_selectingByMouse) {
-        m_selectingByMouse = false;
-        m_autoScroll.stop();
-        updateSelectionClipboard();
-    }
+    m_mouseNavigator.handleMouseRelease(event);
 }
 
 void ByteMemo::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const auto [from, to] = m_editor.wordAt(positionAt(event->position().toPoint()));
-    m_editor.moveCaret(from, false);
-    moveCaret(to, true);
-    m_tripleClick.start(QApplication::doubleClickInterval(), this);
-    m_tripleClickPoint = event->position().toPoint();
+    m_mouseNavigator.handleMouseDoubleClick(event);
 }
 
 // ---- Context menu and drops
@@ -764,32 +645,20 @@ void ByteMemo::contextMenuEvent(QContextMenuEvent *event)
 
 void ByteMemo::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (ByteClipboard::holdsText(event->mimeData()))
-        event->acceptProposedAction();
+    m_dropper.handleDragEnter(event);
 }
 
 void ByteMemo::dragMoveEvent(QDragMoveEvent *event)
 {
-    m_dropPosition = positionAt(event->position().toPoint());
-    viewport()->update();
-    event->acceptProposedAction();
+    m_dropper.handleDragMove(event);
 }
 
 void ByteMemo::dragLeaveEvent(QDragLeaveEvent *)
 {
-    m_dropPosition.reset();
-    viewport()->update();
+    m_dropper.handleDragLeave();
 }
 
 void ByteMemo::dropEvent(QDropEvent *event)
 {
-    const std::size_t pos = positionAt(event->position().toPoint());
-    m_dropPosition.reset();
-    const std::optional<ByteString> bytes = ByteClipboard::bytesOf(event->mimeData());
-    if (!bytes)
-        return;
-    event->acceptProposedAction();
-    moveCaret(pos, false);
-    insertText(*bytes);
-    setFocus(Qt::MouseFocusReason);
+    m_dropper.handleDrop(event);
 }

@@ -6,17 +6,25 @@
 //
 // Rows: in the wrapping mode a row breaks after the last space that fits, otherwise at the width; without
 // wrapping a row is the text between line breaks and the view scrolls sideways with the caret.
+//
+// The area is the view: it owns the editor (the bytes and every editing rule), the renderer (painting and
+// the layout cache) and the scrolling, and hands its keys, mouse and drops to small controllers beside it
+// (KeyNavigator, KeyEditor, MouseNavigator, Dropper), which act through what MemoView gives them.
 
 #include "AccessibleNotes.h"
 #include "ByteClipboard.h"
 #include "ByteEditor.h"
+#include "Dropper.h"
+#include "KeyEditor.h"
+#include "KeyNavigator.h"
 #include "LineReplacement.h"
+#include "MemoView.h"
+#include "MouseNavigator.h"
 #include "PasteWait.h"
 #include "RowRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,7 +37,7 @@
 
 class QMenu;
 
-class ByteMemo : public QAbstractScrollArea
+class ByteMemo : public QAbstractScrollArea, private MemoView
 {
     Q_OBJECT
 public:
@@ -78,7 +86,7 @@ public:
     bool wordWrap() const { return m_wrap; }
     void setWordWrap(bool wrap);
     // When false, Enter is left to the parent (the window's default action) instead of inserting CR LF.
-    bool acceptsReturn() const { return m_acceptsReturn; }
+    bool acceptsReturn() const override { return m_acceptsReturn; }
     void setAcceptsReturn(bool accept) { m_acceptsReturn = accept; }
 
     // Lines as a translator counts them: the rows (hard lines without wrapping, displayed rows with it).
@@ -98,13 +106,13 @@ public:
     bool hasSelection() const { return m_editor.hasSelection(); }
     // The cell of byte `pos` in viewport coordinates, and the caret position nearest a viewport point.
     QRect cellRect(std::size_t pos) const;
+    std::size_t positionAt(const QPoint &point) const override;
     // How many characters the rows' cached layouts hold (rows drawn by the text engine only).
     std::size_t laidOutCharacters() const { return m_renderer.cachedCharacters(); }
-    std::size_t positionAt(const QPoint &point) const;
     ByteString selectedText() const { return m_editor.selectedText(); }
 
     // Replaces the selection with `bytes` as the user would: one undoable step.
-    void insertText(std::string_view bytes);
+    void insertText(std::string_view bytes) override;
     // As above; an empty area takes over the storage of `bytes`.
     void insertTaking(ByteString &&bytes);
     bool isUndoAvailable() const { return m_editor.canUndo(); }
@@ -120,7 +128,7 @@ public:
 
 public slots:
     void selectAll();
-    void copy();
+    void copy() override;
     void cut();
     // Pastes the clipboard at the caret. On X11 another program's text comes in the background: the area
     // stays usable; after half a second the wait shows (a busy pointer, and how much came so far), Escape
@@ -157,34 +165,35 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // What the controllers use (see MemoView).
+    ByteEditor &editor() override { return m_editor; }
+    int visibleRows() const override;
+    void scrollRows(int rows) override;
+    QRect viewRect() const override;
+    void updateView() override;
+    void editedByUser(const ByteEditor::Change &change) override { edited(change, true); }
     // Pastes what `which` holds at the caret, or at `at` (a middle click).
-    void pasteFrom(ByteClipboard::Which which, std::optional<std::size_t> at);
+    void pasteFrom(ByteClipboard::Which which, std::optional<std::size_t> at) override;
+    void updateSelectionClipboard() override;
+    void takeFocus() override;
+    void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false) override;
+
     // Puts pasted bytes at the caret, or at `at`.
     void insertPasted(ByteString &&bytes, std::optional<std::size_t> at);
     void paintPasteWait(QPainter &painter, const QString &note);
-    // Keys that move the caret, and keys that edit; false for other keys.
-    bool moveByKey(QKeyEvent *event);
-    bool editByKey(QKeyEvent *event);
-    // Typed text: one undo step while typing goes on at the caret.
-    void typeText(std::string_view bytes);
     void edited(const ByteEditor::Change &change, bool byUser);
     // Replaces the whole content through `replace`, which returns the old one, and tells everyone.
     ByteString replaceContent(const std::function<ByteString()> &replace);
     void contentReplaced(std::string_view old);
     void relayout();
     int columns() const;
-    int visibleRows() const;
     void updateScrollBars();
     void ensureCaretVisible();
-    void moveCaret(std::size_t pos, bool keepAnchor, bool keepGoal = false);
     QRect caretRect() const;
     // What the renderer needs of the view: wrapping, the first column shown, the columns, the margin.
     RowRenderer::View rowView() const;
-    // Tells screen readers that the bytes at `pos` changed from `removed` to `inserted`, with the event
-    // class that the platform bridges expect for each kind of change (they cast by the event's type).
-    // Nothing is sent while no assistive technology is active.
+    // Tells screen readers where the caret and the selection are now.
     void notifyCaret() { m_accessibleNotes.caretMoved(m_editor.caret(), m_editor.selection()); }
-    void updateSelectionClipboard();
     void restartBlink();
     void updateMetrics();
     QMenu *createContextMenu();
@@ -197,13 +206,11 @@ private:
     int m_lineHeight = 16;
     bool m_caretShown = false;
     QBasicTimer m_blink;
-    QBasicTimer m_tripleClick;
-    QPoint m_tripleClickPoint;
-    bool m_selectingByMouse = false;
-    QBasicTimer m_autoScroll;
     QString m_preedit; // text an input method is still composing
-    QPoint m_dragPoint;
-    std::optional<std::size_t> m_dropPosition; // where a drag would drop, while one is over the area
+    KeyNavigator m_keyNavigator{*this};
+    KeyEditor m_keyEditor{*this};
+    MouseNavigator m_mouseNavigator{*this};
+    Dropper m_dropper{*this};
     PasteWait m_pasteWait{viewport(), [this](ByteString &&bytes, std::optional<std::size_t> at) {
                               insertPasted(std::move(bytes), at);
                           }};

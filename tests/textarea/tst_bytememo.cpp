@@ -679,6 +679,24 @@ private slots:
         QVERIFY(memo->verticalScrollBar()->value() > 0);
     }
 
+    // Without wrapping the view follows the caret to the end of a line wider than any pixel count a screen
+    // position holds (2^30 pixels): the cell row's column is counted, not measured.
+    void theViewFollowsTheCaretAlongALineOfAnyLength()
+    {
+        QFont large = memo->font(); // wide cells: fewer bytes make the line that wide
+        large.setPixelSize(48);
+        memo->setFont(large);
+        const int cell = QFontMetrics(memo->font()).horizontalAdvance(QLatin1Char('0'));
+        const std::size_t length = std::size_t(1 << 30) / std::size_t(cell) + 1000;
+        memo->setSource(std::make_shared<UnstoredBytes>(std::string(length, '1')));
+        key(memo, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(memo->caretPosition(), length);
+        QVERIFY2(memo->viewport()->rect().contains(memo->cellRect(length).topLeft()),
+                 qPrintable(QStringLiteral("caret cell at x %1").arg(memo->cellRect(length).left())));
+        key(memo, Qt::Key_Home);
+        QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+    }
+
     void accessibleText()
     {
         memo->setText("ab\r\n\x80");
