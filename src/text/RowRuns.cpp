@@ -213,9 +213,16 @@ RowRuns::Written RowRuns::replace(std::size_t first, std::size_t resume, const R
         const Run tail = run(at);
         const std::size_t skipped = resume - tail.row;
         next.append(moved(tail.start + skipped * tail.step), tail.step, runLength(at) - skipped);
-        if (this->next(at))
-            next.append(moved(run(at).start), run(at).step, runLength(at));
-        // The runs after those were apart before and stay apart: they only move, by as many bytes as the
+        // The old runs after it go through append() too while their first row joins the run before (which
+        // may leave a run of one row, which takes the next row in), until one stays as it was.
+        while (this->next(at)) {
+            const Run r = run(at);
+            const std::size_t before = next.m_runs.size();
+            next.append(moved(r.start), r.step, runLength(at));
+            if (next.m_runs.size() > before && next.m_runs.back().start == moved(r.start))
+                break;
+        }
+        // The runs after that one were apart before and stay apart: they only move, by as many bytes as the
         // edit added and as many rows as the runs before them gained. The rest of this block is written
         // anew with them; the blocks after it only move.
         lastBlock = at.block;

@@ -10,7 +10,10 @@
 // - the rows cover the text [0, end()): row 0 starts at 0, each row starts after the one before it, and the
 //   last one starts at or before end() (at end() for the empty row after a final line break); a row ends
 //   where the next one starts, the last where the text ends;
-// - a run of one row has step 0, a run of more rows a step above 0;
+// - a run of one row has step 0, a run of more rows a step above 0; the runs are the ones that appending
+//   the rows one at a time gives (Rows::append: a row joins the run before it when it is as far from that
+//   run's last row as the run's rows are apart, and a run of one row takes the next row in), so an edit
+//   leaves no more records than laying the rows out anew would;
 // - there is at least one block, none is empty, none holds more than runsPerBlock() runs, and every block
 //   but the last holds at least a quarter of that, so that edits never crumble the blocks into many small
 //   ones; each block's runs count from the block's own start and row, which increase from block to block;
@@ -68,9 +71,9 @@ public:
     };
     // The text changed: rows [first, resume) give way to `fresh`, whose first row starts where row `first`
     // did, and the rows from `resume` on (none when `resume` is count()) stay, each start moved by `delta`
-    // bytes. The moved row `resume` must start after `fresh`'s last row, or `fresh` reach the text's new end,
-    // `end() + delta`. A run of `fresh` continues a run before it, and the moved rows continue `fresh`, where
-    // their steps agree.
+    // bytes. The moved row `resume` must start after `fresh`'s last row; when none stay, `fresh`'s last
+    // row starts at or before the text's new end, `end() + delta`. The runs where they meet are made anew,
+    // as above.
     Written replace(std::size_t first, std::size_t resume, const Rows &fresh, std::ptrdiff_t delta);
 
     std::size_t count() const { return m_count; }
