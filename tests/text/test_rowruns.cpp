@@ -45,6 +45,24 @@ RowRuns::Rows rowsAt(const std::vector<std::size_t> &starts, std::size_t perBloc
     return rows;
 }
 
+// The starts of `count` rows two and one bytes apart in turn: runs of two rows.
+std::vector<std::size_t> rowsInPairs(std::size_t count)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < count; ++k)
+        starts.push_back(k / 2 * 3 + k % 2);
+    return starts;
+}
+
+// Rows at `starts`, in a text that ends a byte after the last, in blocks of `perBlock` runs.
+RowRuns laidOut(const std::vector<std::size_t> &starts, std::size_t perBlock)
+{
+    RowRuns runs;
+    runs.setRunsPerBlock(perBlock);
+    runs.assign(rowsAt(starts, perBlock), starts.back() + 1);
+    return runs;
+}
+
 TEST(RowRuns, ReplacedRowsAreWhereAListOfStartsSays)
 {
     std::mt19937 rng(11);
@@ -118,14 +136,9 @@ TEST(RowRuns, ReplacedRowsAreWhereAListOfStartsSays)
 // into many small ones, which would cost a step each.
 TEST(RowRuns, ABlockLeftSmallTakesTheNextIn)
 {
-    // Rows two and one bytes apart in turn: runs of two rows, sixteen runs a block.
-    std::vector<std::size_t> model;
-    for (std::size_t k = 0; k < 200; ++k)
-        model.push_back(k / 2 * 3 + k % 2);
-    const std::size_t end = model.back() + 1;
-    RowRuns runs;
-    runs.setRunsPerBlock(16);
-    runs.assign(rowsAt(model, 16), end);
+    // Runs of two rows, sixteen runs a block.
+    const std::vector<std::size_t> model = rowsInPairs(200);
+    RowRuns runs = laidOut(model, 16);
     startsChecked(runs, "laid out");
     ASSERT_GT(runs.blockCount(), 3u);
     // Rows 2 to 27 of the first block (its second run to its fourteenth) give way to one row, which the
@@ -141,15 +154,9 @@ TEST(RowRuns, ABlockLeftSmallTakesTheNextIn)
 // Rows that an edit makes few keep the list of blocks that many needed until shrink() gives it back.
 TEST(RowRuns, ShrinkGivesBackTheListOfBlocks)
 {
-    std::vector<std::size_t> model;
-    for (std::size_t k = 0; k < 4000; ++k)
-        model.push_back(k / 2 * 3 + k % 2);
-    const std::size_t end = model.back() + 1;
-    RowRuns runs;
-    runs.setRunsPerBlock(2);
-    runs.assign(rowsAt(model, 2), end);
+    RowRuns runs = laidOut(rowsInPairs(4000), 2);
     ASSERT_GE(runs.blockCount(), 1000u);
-    runs.replace(0, runs.count(), rowsAt({0}), -std::ptrdiff_t(end)); // everything deleted
+    runs.replace(0, runs.count(), rowsAt({0}), -std::ptrdiff_t(runs.end())); // everything deleted
     ASSERT_EQ(runs.count(), 1u);
     EXPECT_GE(runs.storage(), 2000u);
     runs.shrink();
