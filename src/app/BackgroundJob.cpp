@@ -2,16 +2,10 @@
 
 #include "ByteMemo.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
 namespace {
-
-constexpr int ShowAfterMs = 500;
 
 // The note as the text areas draw theirs while a paste waits: small, in the colours of a tooltip, a shade
 // darker, framed, in the area's lower right corner.
@@ -76,9 +70,7 @@ void BackgroundJob::start(Work work, Note note, Finished finished)
         work(shared->progress);
         shared->ended.store(true, std::memory_order_release);
     });
-    m_waited.start();
-    m_check.start(10, this);
-    QCoreApplication::instance()->installEventFilter(this); // Escape stops it wherever the focus is
+    m_wait.start(); // Escape stops it
 }
 
 void BackgroundJob::stop()
@@ -96,27 +88,9 @@ void BackgroundJob::cancel()
 
 QString BackgroundJob::note() const
 {
-    if (!m_shared || !m_shown)
+    if (!m_shared || !m_wait.shows())
         return {};
     return m_note(m_shared->progress.done.load());
-}
-
-void BackgroundJob::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_check.timerId())
-        check();
-    else
-        QObject::timerEvent(event);
-}
-
-bool BackgroundJob::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_shared && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        stop();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void BackgroundJob::check()
@@ -124,10 +98,7 @@ void BackgroundJob::check()
     if (!m_shared)
         return;
     if (!m_shared->ended.load(std::memory_order_acquire)) {
-        if (!m_shown && m_waited.elapsed() >= ShowAfterMs) {
-            m_shown = true;
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        }
+        m_wait.stillGoing();
         static_cast<NoteWidget *>(m_noteWidget)->follow();
         return;
     }
@@ -146,11 +117,6 @@ void BackgroundJob::end()
     if (m_thread.joinable())
         m_thread.join();
     m_shared.reset();
-    m_check.stop();
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-    if (m_shown)
-        QGuiApplication::restoreOverrideCursor();
-    m_shown = false;
+    m_wait.end();
     m_noteWidget->hide();
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Work that the window waits for without stopping, as it waits for a paste: the work runs on a thread of its
-// own; after half a second a small note over an area says what goes on and how much is done ("... Esc
-// stops") and the pointer shows that the program is busy; Escape anywhere in the program asks the work to
-// stop. When the work has ended, `finished` runs on the window's thread.
+// Work that the window waits for without stopping, as it waits for a paste (BusyWait): the work runs on a
+// thread of its own; after half a second a small note over an area says what goes on and how much is done
+// ("... Esc stops") and the pointer shows that the program is busy; Escape anywhere in the program asks the
+// work to stop. When the work has ended, `finished` runs on the window's thread.
 
-#include <QBasicTimer>
-#include <QElapsedTimer>
-#include <QObject>
+#include "BusyWait.h"
+
 #include <QString>
 #include <QWidget>
 #include <atomic>
@@ -15,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-class BackgroundJob : public QObject
+class BackgroundJob
 {
 public:
     // What the work sees of the window: whether to stop, and where to count what it has done.
@@ -32,7 +31,9 @@ public:
     // The note shows over the lower right corner of `area`.
     explicit BackgroundJob(QWidget *area);
     // Stops the work and waits for its thread; `finished` is not called.
-    ~BackgroundJob() override;
+    ~BackgroundJob();
+    BackgroundJob(const BackgroundJob &) = delete;
+    BackgroundJob &operator=(const BackgroundJob &) = delete;
 
     // Starts `work`, after stopping (and waiting for) a job still going, whose `finished` is then not called.
     void start(Work work, Note note, Finished finished);
@@ -43,10 +44,6 @@ public:
     bool isRunning() const { return m_shared != nullptr; }
     // The note shown now, or empty.
     QString note() const;
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Shared
@@ -63,7 +60,5 @@ private:
     std::thread m_thread;
     Note m_note;
     Finished m_finished;
-    QElapsedTimer m_waited;
-    bool m_shown = false;
-    QBasicTimer m_check;
+    BusyWait m_wait{[this] { check(); }, [this] { stop(); }};
 };

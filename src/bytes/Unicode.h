@@ -93,29 +93,51 @@ inline bool isUtf8(std::string_view bytes)
     return true;
 }
 
+// The character whose UTF-16 begins at unit `i` of `count` units (`unit(k)` gives unit k as a char32_t),
+// moving `i` past it: one unit, or a high and a low surrogate together; none, with `i` past the one unit,
+// for a surrogate without its pair.
+template <typename UnitAt>
+constexpr std::optional<char32_t> decodeUtf16(const UnitAt &unit, std::size_t count, std::size_t &i)
+{
+    const char32_t c = unit(i++);
+    if (isHighSurrogate(c) && i < count && isLowSurrogate(unit(i)))
+        return fromSurrogates(c, unit(i++));
+    if (isHighSurrogate(c) || isLowSurrogate(c))
+        return std::nullopt;
+    return c;
+}
+
+// The UTF-16 code units of `c`, a scalar value, each handed to `put`: one unit, or past U+FFFF a high and a
+// low surrogate.
+template <typename Put> constexpr void appendUtf16(char32_t c, const Put &put)
+{
+    if (c < 0x10000) {
+        put(char16_t(c));
+        return;
+    }
+    put(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+    put(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+}
+
 // UTF-16 code units, two bytes each, little- or big-endian, as UTF-8; none when the bytes are not UTF-16
 // (an odd count, a surrogate without its pair).
 inline std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian)
 {
     if (bytes.size() % 2 != 0)
         return std::nullopt;
-    const auto unit = [&](std::size_t i) {
-        const auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
+    const auto unit = [&](std::size_t k) {
+        const auto a = static_cast<std::uint8_t>(bytes[2 * k]),
+                   b = static_cast<std::uint8_t>(bytes[2 * k + 1]);
         return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
     };
+    const std::size_t count = bytes.size() / 2;
     std::string out;
-    out.reserve(bytes.size() / 2 * 3);
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        if (isLowSurrogate(c))
-            return std::nullopt; // a low surrogate first
-        if (isHighSurrogate(c)) {
-            if (bytes.size() - i < 4 || !isLowSurrogate(unit(i + 2)))
-                return std::nullopt;
-            c = fromSurrogates(c, unit(i + 2));
-            i += 2;
-        }
-        appendUtf8(c, out);
+    out.reserve(count * 3);
+    for (std::size_t i = 0; i < count;) {
+        const std::optional<char32_t> c = decodeUtf16(unit, count, i);
+        if (!c)
+            return std::nullopt;
+        appendUtf8(*c, out);
     }
     return out;
 }

@@ -2,9 +2,11 @@
 // The way the text areas' bytes reach the platform's clipboard and primary selection, and another program's
 // text comes back: one implementation per platform (X11, Wayland, Windows, and the toolkit's clipboard
 // where none of those can be reached), chosen once when the program starts. What lies above it never
-// knows which. Every route serves the areas' bytes straight from their source, made into the asked-for
-// text piece by piece (OutgoingText), and hands a read's text back in the encoding it came in, so that the
-// code page is applied in one place (Utf8Bytes), above the routes. Standard C++ only.
+// knows which. The platform's own routes serve the areas' bytes straight from their source, made into the
+// asked-for text piece by piece (OutgoingText), and hand a read's text back in the encoding it came in, so
+// that the code page is applied above them (Utf8Bytes); the toolkit's route reads the bytes from their
+// source when another program first asks, and gives Qt the text whole, as Qt takes it (ByteText).
+// Standard C++ only.
 
 #include "BackgroundRead.h"
 #include "ByteSource.h"

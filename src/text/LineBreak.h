@@ -22,4 +22,9 @@ template <typename Unit> constexpr std::string_view forLineFeedAt(const Unit *te
     return i > 0 && text[i - 1] == Unit('\r') ? "\n" : "\r\n";
 }
 
+// Windows' own text (the Unicode text of its clipboard) ends a line with CR LF: there each "\n" of the
+// platform's text above is written as these two. Read back, Windows' text goes in as it is: its CR LF is a
+// "\r\n", which becomes CR LF as above.
+inline constexpr std::string_view WindowsLineEnd = "\r\n";
+
 } // namespace LineBreak

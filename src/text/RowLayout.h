@@ -3,15 +3,11 @@
 // width, a longer line wraps after the last space that fits (a space may hang past the edge), otherwise at
 // the width. A text that ends with a line break has one more, empty row, where the caret can go.
 //
-// Rows are kept as runs: a run is rows whose starts are equally far apart, so the thousands of rows that a
-// line of digits wraps into are one record, and laying them out costs one step, not one per row. After an
-// edit only the rows from the one before the edit are laid out again, until a row starts where an old one
-// did: a row depends only on the text from its start on. Line breaks and spaces are found through the
-// text's own searches, which skip what is known to hold none (digits).
-//
-// The runs are kept in blocks of about a thousand, each block's runs counted from the block's first: an
-// edit rewrites the blocks it touches and moves the blocks after it by their first run alone, so it costs
-// the rows it changes and a step per block, however many rows follow. Standard C++ only.
+// These are the rules; the rows are kept as runs of equally spaced rows (RowRuns), so the thousands of rows
+// that a line of digits wraps into are one record, and laying them out costs one step, not one per row.
+// After an edit only the rows from the one before the edit are laid out again, until a row starts where an
+// old one did: a row depends only on the text from its start on. Line breaks and spaces are found through
+// the text's own searches, which skip what is known to hold none (digits). Standard C++ only.
 //
 // Bytes are a cell wide each unless the rows are given the bytes' widths: the text engine draws some letters
 // wider than a cell (an Arabic letter joined to its neighbours, a Vietnamese letter from another face) and
@@ -19,6 +15,7 @@
 // of its last letter; ASCII bytes stay a cell each, so rows of digits keep their runs.
 
 #include "ByteSource.h"
+#include "RowRuns.h"
 
 #include <bitset>
 #include <cstddef>
@@ -51,16 +48,16 @@ public:
     // Lays the text out anew.
     void layout();
     // Gives back storage far larger than the rows need.
-    void shrink();
+    void shrink() { m_rows.shrink(); }
     // The text changed at `pos`: `removed` bytes gave way to `inserted` bytes.
     void update(std::size_t pos, std::size_t removed, std::size_t inserted);
 
-    std::size_t count() const { return m_count; }
-    std::size_t start(std::size_t row) const;
+    std::size_t count() const { return m_rows.count(); }
+    std::size_t start(std::size_t row) const { return m_rows.start(row); }
     // Past the row's line break, if it has one.
     std::size_t endAfterBreak(std::size_t row) const
     {
-        return row + 1 < m_count ? start(row + 1) : m_text->size();
+        return row + 1 < count() ? start(row + 1) : m_text->size();
     }
     bool endsWithBreak(std::size_t row) const;
     // The end of the row's characters, before any line break.
@@ -70,73 +67,25 @@ public:
     }
     // The last caret position that shows on the row: the end of a wrapped row is the next row's start.
     std::size_t lastCaretPos(std::size_t row) const;
-    std::size_t rowOf(std::size_t pos) const;
+    std::size_t rowOf(std::size_t pos) const { return m_rows.rowOf(pos); }
     // Rows as a translator counts lines: without the empty row after a final line break.
-    std::size_t lineCount() const { return m_count - (start(m_count - 1) == m_text->size() ? 1 : 0); }
+    std::size_t lineCount() const { return count() - (start(count() - 1) == m_text->size() ? 1 : 0); }
     // The most cells any row needs (without wrapping), with the bytes' widths.
     std::size_t longest() const { return m_longest; }
     // How many records hold the rows: what they cost.
-    std::size_t runCount() const { return m_runCount; }
+    std::size_t runCount() const { return m_rows.runCount(); }
     // How many records the rows' storage has room for, in use or not: the memory they keep.
-    std::size_t storage() const;
+    std::size_t storage() const { return m_rows.storage(); }
     // Runs in a block, at most; a few make tests cross block borders often.
     void setRunsPerBlock(std::size_t runs);
 
 private:
-    struct Run
-    {
-        std::size_t start; // of its first row
-        std::size_t row;   // its first row
-        std::size_t step;  // between its rows' starts; 0 while it has one row
-    };
-    // Runs whose start and row count from the block's first run, which `Base` places.
-    struct Block
-    {
-        std::vector<Run> runs;
-        std::size_t longest = 0; // of its rows, without wrapping
-    };
-    struct Base
-    {
-        std::size_t start, row;
-    };
-    struct Blocks
-    {
-        std::vector<Block> blocks;
-        std::vector<Base> bases;
-        std::size_t perBlock;
-        // Puts `n` runs, counted from the text's start, into blocks after the ones there are.
-        void add(const Run *runs, std::size_t n);
-    };
-    // Rows as runs, with the number of rows they hold: what is laid out. With `blocks`, the runs that can
-    // no longer grow go there a block at a time.
-    struct Rows
-    {
-        std::vector<Run> runs;
-        std::size_t count = 0;
-        Blocks *blocks = nullptr;
-        // Appends `rows` rows, the first at `start`, each `step` after the one before.
-        void append(std::size_t start, std::size_t step, std::size_t rows);
-    };
-    // A run: its block, and its place in the block.
-    struct RunAt
-    {
-        std::size_t block, index;
-    };
     struct Scan
     {
         static constexpr std::size_t Unknown = std::size_t(-1);
         std::size_t breakAt = Unknown; // first line break at or after the row being laid out
         std::size_t spaceAt = Unknown; // first space at or after it, within its line
     };
-    Run run(RunAt at) const;
-    bool next(RunAt &at) const;
-    template <std::size_t Base::*InBase, std::size_t Run::*InRun> RunAt lastRunFrom(std::size_t value) const;
-    RunAt runOfRow(std::size_t row) const;
-    // The last run that starts at or before `pos`.
-    RunAt runOfPos(std::size_t pos) const;
-    std::size_t runLength(RunAt at) const;
-    // Where the run after `at` starts, or the text's end.
-    std::size_t nextStart(RunAt at) const;
     std::size_t findBreak(std::size_t from) const;
     // Where the bytes from `start` that fit the width end (at most `lineEnd`).
     std::size_t fitEnd(std::size_t start, std::size_t lineEnd) const;
@@ -150,12 +99,8 @@ private:
     std::size_t cellsOf(std::size_t from, std::size_t to) const;
     std::size_t rowEnd(std::size_t start, Scan &scan, bool &hardBreak) const;
     std::size_t fullRows(std::size_t start, Scan &scan) const;
-    std::size_t oldRowAt(std::size_t oldStart, std::size_t firstOld) const;
-    std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, Rows &rows,
+    std::size_t layRows(std::size_t start, std::size_t known, Scan &scan, RowRuns::Rows &rows,
                         std::size_t firstOld = 0, std::ptrdiff_t delta = 0, std::size_t oldEdge = 0) const;
-    // Puts `runs` (counted from the text's start) in place of blocks [first, last]; returns how many blocks
-    // they took.
-    std::size_t replaceBlocks(std::size_t first, std::size_t last, const std::vector<Run> &runs);
     // Whether the row from `start` to `end` ends with CR LF.
     bool hasBreakAtEnd(std::size_t start, std::size_t end) const;
     void measureLongest(std::size_t block);
@@ -172,10 +117,6 @@ private:
     // its block's runs again, and a run of a million equal lines of wide letters is given the width its
     // widest letters would make instead, an upper bound.
     static constexpr std::size_t MeasuredRowsInRun = 64;
-    std::vector<Block> m_blocks{Block{{Run{0, 0, 0}}, 0}}; // never empty, nor is a block
-    std::vector<Base> m_bases{Base{0, 0}};
-    std::size_t m_count = 1;    // rows
-    std::size_t m_runCount = 1; // runs
-    std::size_t m_runsPerBlock = 1024;
+    RowRuns m_rows;
     std::size_t m_longest = 0;
 };

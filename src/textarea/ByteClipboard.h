@@ -6,8 +6,9 @@
 // so nothing at all is lost.
 //
 // The way to the platform is a ClipboardRoute, chosen once for the program (X11, Wayland, Windows, or the
-// toolkit's clipboard): every route serves the areas' bytes from their source, made into text only as
-// another program asks, and reads another program's text without holding up the window.
+// toolkit's clipboard): every route serves the areas' bytes from their source, read only when another
+// program asks for them (the platform's own routes piece by piece, the toolkit's whole at the first ask),
+// and reads another program's text without holding up the window.
 
 #include "ByteSource.h"
 #include "ByteString.h"

@@ -2,15 +2,7 @@
 
 #include "Dialogs.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QTimerEvent>
 #include <QWidget>
-
-namespace {
-constexpr int ShowAfterMs = 500;
-}
 
 PasteWait::PasteWait(QWidget *area, Arrived arrived) : m_area(area), m_arrived(std::move(arrived)) {}
 
@@ -24,51 +16,27 @@ void PasteWait::start(std::unique_ptr<BackgroundRead> read, std::optional<std::s
     stop();
     m_read = std::move(read);
     m_at = at;
-    m_waited.start();
-    m_check.start(10, this);
-    QCoreApplication::instance()->installEventFilter(this); // Escape ends the wait wherever the focus is
-    check(); // a read that ended as it began gives its bytes now
+    m_wait.start(); // Escape ends it
+    check();        // a read that ended as it began gives its bytes now
 }
 
 void PasteWait::stop()
 {
     if (!m_read)
         return;
-    m_check.stop();
-    QCoreApplication::instance()->removeEventFilter(this);
-    if (m_shown)
-        QGuiApplication::restoreOverrideCursor();
-    m_shown = false;
+    m_wait.end();
     m_read.reset(); // a read still going on stops; what it would bring later is dropped
     m_area->update();
 }
 
 QString PasteWait::note() const
 {
-    if (!m_read || !m_shown)
+    if (!m_read || !m_wait.shows())
         return {};
     const std::size_t received = m_read->received();
     return received == 0
                ? QStringLiteral("Waiting for the clipboard... Esc stops")
                : QStringLiteral("Pasting %1 MB... Esc stops").arg(double(received) / 1e6, 0, 'f', 1);
-}
-
-void PasteWait::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_check.timerId())
-        check();
-    else
-        QObject::timerEvent(event);
-}
-
-bool PasteWait::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_read && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        stop();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void PasteWait::check()
@@ -78,11 +46,7 @@ void PasteWait::check()
     using State = BackgroundRead::State;
     switch (m_read->state()) {
     case State::Going:
-        if (!m_shown && m_waited.elapsed() >= ShowAfterMs) {
-            m_shown = true;
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        }
-        if (m_shown)
+        if (m_wait.stillGoing())
             m_area->update();
         return;
     case State::Done: {

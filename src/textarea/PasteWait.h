@@ -1,15 +1,13 @@
 #pragma once
 // A paste from another program that comes in the background, whatever the platform: the area stays usable
-// while it comes; after half a second the wait shows (a busy pointer, and a note of how much came so far),
-// Escape anywhere in the program ends it, and an owner that stops answering ends it with a message. What
-// comes after the wait ended is dropped.
+// while it comes; after half a second the wait shows (BusyWait: a busy pointer, and a note of how much came
+// so far), Escape anywhere in the program ends it, and an owner that stops answering ends it with a message.
+// What comes after the wait ended is dropped.
 
 #include "BackgroundRead.h"
+#include "BusyWait.h"
 #include "ByteString.h"
 
-#include <QBasicTimer>
-#include <QElapsedTimer>
-#include <QObject>
 #include <QString>
 #include <cstddef>
 #include <functional>
@@ -18,7 +16,7 @@
 
 class QWidget;
 
-class PasteWait : public QObject
+class PasteWait
 {
 public:
     // The bytes that came, and where they go (-1: at the caret when they come).
@@ -26,7 +24,7 @@ public:
 
     // `area` is repainted while the note shows, and is the parent of the message.
     PasteWait(QWidget *area, Arrived arrived);
-    ~PasteWait() override;
+    ~PasteWait();
 
     // Waits for `read`, replacing a paste still waiting.
     void start(std::unique_ptr<BackgroundRead> read, std::optional<std::size_t> at);
@@ -52,10 +50,6 @@ public:
             .arg(double(received) / 1e6, 0, 'f', 0);
     }
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void check();
 
@@ -63,7 +57,5 @@ private:
     Arrived m_arrived;
     std::unique_ptr<BackgroundRead> m_read;
     std::optional<std::size_t> m_at;
-    QElapsedTimer m_waited;
-    bool m_shown = false;
-    QBasicTimer m_check;
+    BusyWait m_wait{[this] { check(); }, [this] { stop(); }};
 };

@@ -1,7 +1,9 @@
 #include "WindowsClipboard.h"
 
-#include "CodePage.h"
 #include "LineBreak.h"
+#include "OutgoingText.h"
+#include "Unicode.h"
+#include "Utf8Bytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,46 +56,41 @@ UINT bytesFormat()
 
 constexpr std::size_t Chunk = std::size_t(1) << 16;
 
-// Calls `take(data, n)` with the bytes of `offer`, a chunk at a time.
-template <class Take> void readOffer(const Offer &offer, Take take)
+// Hands `put` the UTF-16 code units of the offer as Windows' Unicode text: the text as every other platform
+// has it (OutgoingText: each byte the character the code page gives it, each CR LF one "\n"), each "\n"
+// then written as Windows ends a line.
+template <class Put> void unicodeUnits(const Offer &offer, const Put &put)
 {
-    std::string chunk;
-    for (std::size_t pos = offer.from; pos < offer.to; pos += Chunk) {
-        const std::size_t n = std::min(Chunk, offer.to - pos);
-        chunk.resize(n);
-        offer.source->read(pos, n, chunk.data());
-        take(chunk.data(), n);
-    }
+    OutgoingText text(offer.source, offer.from, offer.to, OutgoingText::Form::Utf8);
+    for (std::string_view piece = text.next(Chunk); !piece.empty(); piece = text.next(Chunk))
+        for (std::size_t i = 0; i < piece.size();) {
+            if (piece[i] == '\n') {
+                for (const char unit : LineBreak::WindowsLineEnd)
+                    put(char16_t(unit));
+                ++i;
+                continue;
+            }
+            const std::optional<char32_t> c = Unicode::decodeUtf8(piece, i);
+            if (!c)
+                ++i; // never: the text is well-formed UTF-8
+            Unicode::appendUtf16(c.value_or(Unicode::Replacement), put);
+        }
 }
 
-// The offer as Unicode text in a block for the clipboard: each byte its character, a lone LF as CR LF (the
-// way Windows writes a line break), and the closing NUL. Null when there is no memory for it.
+// The offer as Unicode text in a block for the clipboard, with the closing NUL. Null when there is no
+// memory for it.
 HGLOBAL unicodeText(const Offer &offer)
 {
-    std::size_t units = offer.to - offer.from;
-    if (!offer.source->plain()) { // plain bytes hold no LF
-        char previous = '\0';
-        readOffer(offer, [&](const char *data, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (data[i] == '\n' && previous != '\r')
-                    ++units;
-                previous = data[i];
-            }
-        });
+    std::size_t units = offer.to - offer.from; // plain bytes: one unit each, and no line break
+    if (!offer.source->plain()) {
+        units = 0;
+        unicodeUnits(offer, [&](char16_t) { ++units; });
     }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (units + 1) * sizeof(wchar_t));
     if (!block)
         return nullptr;
     auto *out = static_cast<wchar_t *>(GlobalLock(block));
-    char previous = '\0';
-    readOffer(offer, [&](const char *data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (data[i] == '\n' && previous != '\r')
-                *out++ = L'\r';
-            *out++ = wchar_t(CodePage::toChar(static_cast<std::uint8_t>(data[i])));
-            previous = data[i];
-        }
-    });
+    unicodeUnits(offer, [&](char16_t unit) { *out++ = wchar_t(unit); });
     *out = L'\0';
     GlobalUnlock(block);
     return block;
@@ -109,10 +106,11 @@ HGLOBAL ownBytes(const Offer &offer)
     auto *out = static_cast<char *>(GlobalLock(block));
     std::memcpy(out, &size, sizeof size);
     out += sizeof size;
-    readOffer(offer, [&](const char *data, std::size_t n) {
-        std::memcpy(out, data, n);
-        out += n;
-    });
+    OutgoingText bytes(offer.source, offer.from, offer.to, OutgoingText::Form::Bytes);
+    for (std::string_view piece = bytes.next(Chunk); !piece.empty(); piece = bytes.next(Chunk)) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
     GlobalUnlock(block);
     return block;
 }
@@ -188,14 +186,23 @@ bool openClipboard(HWND window, int attempts = 100, const std::atomic<bool> *sto
 
 enum class Outcome { Text, NoText, Busy };
 
-// The clipboard's text as bytes, read on the calling thread (which waits while its owner renders it),
-// trying `attempts` times to open the clipboard, or until `stop` says so.
-Outcome readClipboard(std::string &out, int attempts = 100, const std::atomic<bool> *stop = nullptr)
+// What the clipboard held: the areas' own bytes (ours, or another copy's), or another program's text as
+// UTF-8, for the code page to make bytes of above (Utf8Bytes::fromEncoding).
+struct Taken
+{
+    std::string text;
+    Utf8Bytes::Encoding encoding = Utf8Bytes::Encoding::Utf8;
+};
+
+// The clipboard's text, read on the calling thread (which waits while its owner renders it), trying
+// `attempts` times to open the clipboard, or until `stop` says so.
+Outcome readClipboard(Taken &out, int attempts = 100, const std::atomic<bool> *stop = nullptr)
 {
     if (const std::shared_ptr<const Offer> ours = offer();
         ours && GetClipboardOwner() == clipboardWindow.load()) {
-        out.resize(ours->to - ours->from);
-        ours->source->read(ours->from, out.size(), out.data());
+        out.encoding = Utf8Bytes::Encoding::Bytes;
+        out.text.resize(ours->to - ours->from);
+        ours->source->read(ours->from, out.text.size(), out.text.data());
         return Outcome::Text;
     }
     if (!openClipboard(nullptr, attempts, stop))
@@ -208,7 +215,8 @@ Outcome readClipboard(std::string &out, int attempts = 100, const std::atomic<bo
         if (data && GlobalSize(block) >= sizeof size) {
             std::memcpy(&size, data, sizeof size);
             if (size <= GlobalSize(block) - sizeof size) {
-                out.assign(data + sizeof size, std::size_t(size));
+                out.encoding = Utf8Bytes::Encoding::Bytes;
+                out.text.assign(data + sizeof size, std::size_t(size));
                 outcome = Outcome::Text;
             }
         }
@@ -218,19 +226,16 @@ Outcome readClipboard(std::string &out, int attempts = 100, const std::atomic<bo
     if (HANDLE block = unicode) {
         const auto *text = static_cast<const wchar_t *>(GlobalLock(block));
         if (text) {
+            // Up to the closing NUL, within the block; a surrogate without its pair is U+FFFD.
             const std::size_t limit = GlobalSize(block) / sizeof(wchar_t);
             const auto n = std::size_t(std::find(text, text + limit, L'\0') - text);
-            out.clear();
-            out.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                char32_t c = char32_t(text[i]);
-                if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-                    c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[++i]) - 0xDC00);
-                if (c == U'\n')
-                    out += LineBreak::forLineFeedAt(text, i);
-                else
-                    CodePage::appendBytes(c, out);
-            }
+            const auto unit = [&](std::size_t k) { return char32_t(text[k]); };
+            out.encoding = Utf8Bytes::Encoding::Utf8;
+            out.text.clear();
+            out.text.reserve(n);
+            for (std::size_t i = 0; i < n;)
+                Unicode::appendUtf8(Unicode::decodeUtf16(unit, n, i).value_or(Unicode::Replacement),
+                                    out.text);
             outcome = Outcome::Text;
             GlobalUnlock(block);
         }
@@ -263,10 +268,10 @@ bool hasText()
 
 std::optional<std::string> read()
 {
-    std::string bytes;
-    if (readClipboard(bytes) != Outcome::Text)
+    Taken taken;
+    if (readClipboard(taken) != Outcome::Text)
         return std::nullopt;
-    return bytes;
+    return Utf8Bytes::fromEncoding(std::move(taken.text), taken.encoding);
 }
 
 std::unique_ptr<BackgroundRead> startReading()
@@ -281,15 +286,15 @@ std::unique_ptr<BackgroundRead> startReading()
         std::condition_variable ready;
         bool done = false;
         Outcome outcome = Outcome::NoText;
-        std::string bytes;
+        Taken taken;
     };
     auto answer = std::make_shared<Answer>();
     std::thread([answer] {
-        std::string bytes;
-        const Outcome outcome = readClipboard(bytes, 6000, &answer->stop);
+        Taken taken;
+        const Outcome outcome = readClipboard(taken, 6000, &answer->stop);
         std::lock_guard lock(answer->mutex);
         answer->outcome = outcome;
-        answer->bytes = std::move(bytes);
+        answer->taken = std::move(taken);
         answer->done = true;
         answer->ready.notify_all();
     }).detach();
@@ -307,7 +312,9 @@ std::unique_ptr<BackgroundRead> startReading()
             return BackgroundRead::State::TimedOut;
         if (answer->outcome == Outcome::NoText)
             return BackgroundRead::State::NoText;
-        out = std::move(answer->bytes);
+        Taken taken = std::move(answer->taken);
+        lock.unlock();
+        out = Utf8Bytes::fromEncoding(std::move(taken.text), taken.encoding);
         if (!progress.received(out.size()))
             return BackgroundRead::State::TooLarge;
         return BackgroundRead::State::Done;

@@ -2,9 +2,11 @@
 #include "CaseName.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,48 @@ TEST(Unicode, Utf16BecomesUtf8)
         for (std::size_t i = 0; i + 1 < bigEndian.size(); i += 2)
             std::swap(bigEndian[i], bigEndian[i + 1]);
         EXPECT_EQ(Unicode::utf16ToUtf8(bigEndian, true), c.utf8) << c.name << " (big-endian)";
+    }
+}
+
+// Unit by unit, as a platform's UTF-16 text (the Windows clipboard) is read: a pair is one character, a
+// surrogate without its pair is none and takes its one unit, so what follows it is read as it is; each
+// character encodes back to its units.
+TEST(Unicode, Utf16UnitsAndBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::u16string units;
+        std::vector<std::optional<char32_t>> characters;
+    };
+    const Case cases[] = {
+        {"ASCII and U+FFFF", u"A\xFFFF", {U'A', 0xFFFF}},
+        {"a pair for U+10000", u"\xD800\xDC00", {0x10000}},
+        {"a pair for U+1F600 between letters",
+         u"a\xD83D\xDE00"
+         u"b",
+         {U'a', 0x1F600, U'b'}},
+        {"a pair for U+10FFFF", u"\xDBFF\xDFFF", {0x10FFFF}},
+        {"a low surrogate first", u"\xDC00\xD800", {std::nullopt, std::nullopt}},
+        {"a high surrogate before a letter",
+         u"\xD800"
+         u"A",
+         {std::nullopt, U'A'}},
+        {"a high surrogate at the end", u"A\xDBFF", {U'A', std::nullopt}},
+        {"two high surrogates, then a low one", u"\xD800\xD801\xDC01", {std::nullopt, 0x10401}},
+    };
+    for (const Case &c : cases) {
+        const auto unit = [&](std::size_t k) { return char32_t(c.units[k]); };
+        std::vector<std::optional<char32_t>> decoded;
+        for (std::size_t i = 0; i < c.units.size();)
+            decoded.push_back(Unicode::decodeUtf16(unit, c.units.size(), i));
+        EXPECT_EQ(decoded, c.characters) << c.name;
+        if (std::find(decoded.begin(), decoded.end(), std::nullopt) == decoded.end()) {
+            std::u16string encoded;
+            for (const std::optional<char32_t> character : decoded)
+                Unicode::appendUtf16(*character, [&](char16_t u) { encoded += u; });
+            EXPECT_EQ(encoded, c.units) << c.name;
+        }
     }
 }
 

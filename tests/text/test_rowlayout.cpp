@@ -176,6 +176,7 @@ TEST(RowLayout, IncrementalUpdateMatchesFreshLayout)
                 ASSERT_EQ(starts(fresh), referenceStarts(text, width)) << where();
                 ASSERT_EQ(starts(layout), starts(fresh)) << where();
                 ASSERT_EQ(layout.longest(), fresh.longest()) << where();
+                ASSERT_EQ(layout.runCount(), fresh.runCount()) << where();
                 for (std::size_t at = 0; at <= text.size(); ++at) {
                     const std::size_t r = layout.rowOf(at);
                     ASSERT_TRUE(layout.start(r) <= at &&
