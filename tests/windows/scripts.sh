@@ -125,8 +125,12 @@ check_locale() {
             reference "$inner" "$stretch" "#${background:0:6}" "$sample" "$work/references/$inner-$stretch.png"
         done
     done
-    wait_until 'the first row under $locale is not drawn as Qt lays out "$sample": $(< "$work/apart")' \
-        row_matches "$work/references"
+    # A clock deadline: one comparison of a row that differs takes a while.
+    local deadline=$((SECONDS + 60))
+    until row_matches "$work/references"; do
+        ((SECONDS < deadline)) || fail "the first row under $locale is not drawn as Qt lays out '$sample': $(< "$work/apart")"
+        sleep 0.1
+    done
 
     click "${convert_btn[@]}"
     click "${copy_btn[@]}"
