@@ -5,7 +5,7 @@
 // both are drawn the same way (font settings, the window's surface).
 // Usage: draw_row WIDTH HEIGHT FAMILIES PIXELS STRETCH BACKGROUND TEXT
 //   FAMILIES: faces separated by commas, the area's first; STRETCH: percent; BACKGROUND: #rrggbb;
-//   TEXT: UTF-8.
+//   TEXT: in the system's encoding of a command line (UTF-8 on Linux).
 
 #include "ReferenceLine.h"
 
@@ -45,21 +45,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: draw_row WIDTH HEIGHT FAMILIES PIXELS STRETCH BACKGROUND TEXT\n");
         return 2;
     }
-    const int width = QString::fromLocal8Bit(argv[1]).toInt();
-    const int height = QString::fromLocal8Bit(argv[2]).toInt();
-    const QStringList families = QString::fromUtf8(argv[3]).split(QLatin1Char(','));
+    // The arguments as the system hands them over: on Windows `argv` holds them in the ANSI code page.
+    const QStringList arguments = QCoreApplication::arguments();
+    const int width = arguments[1].toInt();
+    const int height = arguments[2].toInt();
+    const QStringList families = arguments[3].split(QLatin1Char(','));
     QFont area;
     area.setFamilies({families.front()});
     area.setStyleHint(QFont::Monospace);
     area.setFixedPitch(true);
-    area.setPixelSize(QString::fromLocal8Bit(argv[4]).toInt());
-    area.setStretch(QString::fromLocal8Bit(argv[5]).toInt());
+    area.setPixelSize(arguments[4].toInt());
+    area.setStretch(arguments[5].toInt());
     QFont shaping = area;
     shaping.setFamilies(families);
-    const QString text = QString::fromUtf8(argv[7]);
+    const QString text = arguments[7];
 
     RowWindow window;
-    window.background = QColor(QString::fromLatin1(argv[6]));
+    window.background = QColor(arguments[6]);
     window.at = layOutReferenceLine(window.layout, text, shaping, area, width);
     window.setTitle(QStringLiteral("draw_row"));
     window.resize(width, height);
