@@ -2,10 +2,14 @@
 # Packs the Windows build: zerone-<version>-win64.zip (a folder that runs from anywhere) and
 # zerone-<version>-setup.exe (NSIS), both in BUILD (default build/windows). The program, the Qt and MinGW
 # runtime DLLs it imports (followed from import to import by CMake, and no others), the windows platform and
-# windowsvista style plugins, the language files, LICENSE.txt and README.txt.
+# windowsvista style plugins, Qt's own translations (qtbase_*.qm: Qt's dialogs and buttons in the system's
+# language, and a window turned right to left under Hebrew, Arabic or Persian), the language files,
+# LICENSE.txt and README.txt.
 # Reproducible: every time stamp is SOURCE_DATE_EPOCH (default: the last commit's time), files go in in a
 # fixed order, and the program is linked without a time stamp.
-# Environment: ZERONE_QT_WINDOWS, the Qt for Windows that scripts/build-qt-windows.sh built.
+# Environment: ZERONE_QT_WINDOWS, the Qt for Windows that scripts/build-qt-windows.sh built;
+# ZERONE_QT_TRANSLATIONS, the folder of Qt's translations of the same Qt version (default: Debian's
+# qt6-translations-l10n, /usr/share/qt6/translations).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build/windows}")
@@ -20,7 +24,7 @@ search=("$qt/bin" "$gcc_dir" "/usr/$triplet/lib")
 name=zerone-$version-win64
 stage=$build/package/$name
 rm -rf "$build/package"
-mkdir -p "$stage/platforms" "$stage/styles"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$build/zerone.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
@@ -47,6 +51,12 @@ while read -r link; do
 done < "$build/package/dlls.txt"
 rm -r "$links"
 
+translations=${ZERONE_QT_TRANSLATIONS:-/usr/share/qt6/translations}
+compgen -G "$translations/qtbase_*.qm" > /dev/null || {
+    echo "package-windows.sh: no qtbase_*.qm in $translations (Debian's qt6-translations-l10n)" >&2
+    exit 1
+}
+cp "$translations"/qtbase_*.qm "$stage/translations/"
 cp "$root"/lang/*.ini "$stage/"
 sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
 sed -e "s/@VERSION@/$version/" -e "s/@QT_VERSION@/$qt_version/" -e 's/$/\r/' \

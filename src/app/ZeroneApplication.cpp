@@ -50,12 +50,16 @@ ZeroneApplication::ZeroneApplication(int &argc, char **argv) : QApplication(argc
     QAccessible::installFactory(labelledAccessibleFactory);
     setApplicationName(QString::fromLatin1(Dialogs::Title));
     setDesktopFileName(QStringLiteral("org.example.Zerone")); // Wayland matches the window to its menu entry
-    // The system's own dialogs and menus in the system's language, as Qt translates them; the window's own
-    // texts come only from the language files.
+    // The system's own dialogs and menus in the system's language, as Qt translates them (a translation into
+    // a language written right to left turns the window so); the window's own texts come only from the
+    // language files. The Windows program brings Qt's translations in a folder beside it.
     auto *qt = new QTranslator(this);
-    if (qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qt);
+    for (const QString &folder : {applicationDirPath() + QStringLiteral("/translations"),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)})
+        if (qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            installTranslator(qt);
+            break;
+        }
 }
 
 QString ZeroneApplication::errorText(const QString &message)

@@ -36,9 +36,17 @@ start_xvfb 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 # The faces the area draws each script in: DejaVu Sans Mono at 12 pixels (narrowed to 96 %, as the window's
 # font is, or not), then the faces of the scripts it lacks.
 faces="DejaVu Sans Mono,Liberation Mono,Tlwg Typo,Courier New,Tahoma"
-# The input area's place in the window (not mirrored: the zip brings no translation of Qt, which is what
-# turns a Qt program's layout right to left), and its size.
-area_x=24 area_y=49 area_width=235 area_height=188
+# The input area's place in the window, and its size. Under both locales the window is mirrored (Qt's
+# translation into Hebrew or Arabic, which the zip brings, turns it right to left): every control stands at
+# the mirror image of its left-to-right place, so the row is looked for, and the buttons are pressed, there.
+window_width=548
+area_width=235 area_height=188
+area_x=$((window_width - 24 - area_width)) area_y=49
+mirror() { local -n point=$1; point[0]=$((window_width - point[0])); }
+mirror clear_btn
+mirror paste_btn
+mirror convert_btn
+mirror copy_btn
 
 # Whether the input area's first row, in a screenshot of the window, is one of the reference drawings in
 # FOLDER, placed within a few pixels of the area's corner (the style's frame is 1 or 2 pixels). Says how
