@@ -1,4 +1,4 @@
-#include "LabelledComboBox.h"
+#include "TiedLabels.h"
 
 #include "Captions.h"
 
