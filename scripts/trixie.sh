@@ -117,13 +117,7 @@ ci)
         cmake --preset debug > /dev/null
         cmake --build --preset debug
         tests=0
-        # Orca 48 does not yet hear four of the screen-reader steps (the list opened with Alt+Down, the label
-        # of the Kind list in the new language, the line read, the item in Where Am I): that test is left out.
-        # So is the screenshot test of the scripts: under Qt 6.8 the row in the window and the drawing of it
-        # by a second Qt program differ in the advances of their glyphs (the font of the area is resolved
-        # otherwise there); the same rows are compared with the layout of Qt inside the test process
-        # (tst_rowrenderer) on both.
-        ctest --preset debug -j "$(nproc)" -E "^e2e_screenreader$|^e2e_scripts$" || tests=$?
+        ctest --preset debug -j "$(nproc)" || tests=$?
         tests/package/check-deb.sh
         exit "$tests"
     '

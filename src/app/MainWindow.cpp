@@ -10,11 +10,11 @@
 #include "FlatStyle.h"
 #include "FolderListing.h"
 #include "HotLink.h"
-#include "LabelledComboBox.h"
 #include "MirroredPlace.h"
 #include "ProgramFolder.h"
 #include "SaveBytes.h"
 #include "ScreenPlacement.h"
+#include "TiedLabels.h"
 #include "WindowFonts.h"
 #include "ZeroneApplication.h"
 

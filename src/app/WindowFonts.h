@@ -18,11 +18,18 @@ inline QFont uiFont()
     return f;
 }
 
-// The text areas' font; the output area's is bold.
+// The text areas' font; the output area's is bold. Consolas, Windows' fixed-pitch face, is named on Windows
+// only: where it is missing, Qt 6.8 takes what the font configuration puts in its place (under a Hebrew
+// locale DejaVu Sans, which has Hebrew), and that face would then draw the scripts that DejaVu Sans Mono
+// lacks before the fixed-pitch faces the areas add for them.
 inline QFont memoFont(bool bold)
 {
     QFont f;
+#ifdef Q_OS_WIN
     f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Consolas")});
+#else
+    f.setFamilies({QStringLiteral("DejaVu Sans Mono")});
+#endif
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
     f.setPixelSize(12);

@@ -4,7 +4,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "HotLink.h"
-#include "LabelledComboBox.h"
+#include "TiedLabels.h"
 
 #include <QAccessible>
 #include <QLibraryInfo>

@@ -1,6 +1,7 @@
 #include "Captions.h"
 
 #include "MirroredPlace.h"
+#include "TiedLabels.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -40,9 +41,12 @@ QString withoutAccessKeys(const QString &caption)
 void setLabelCaption(QLabel *label, const QString &caption)
 {
     const bool hasAccessMark = caption.contains(QLatin1Char('&'));
+    const QString before = labelShownText(label);
     label->setTextFormat(hasAccessMark ? Qt::RichText : Qt::PlainText);
     label->setText(hasAccessMark ? labelCaptionHtml(caption) : caption);
     label->adjustSize();
+    if (labelShownText(label) != before)
+        tiedLabelChanged(label);
 }
 
 QString labelShownText(const QLabel *label)

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -348,6 +349,13 @@ private slots:
         QVERIFY(link->actionInterface());
         QVERIFY(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
+        // A control whose label changes is a new object to screen readers (one may keep a control's label
+        // as long as it knows it), at once when it has no focus, else once it loses it.
+        const auto idOf = [](QWidget *widget) { return QAccessible::uniqueId(accessible(widget)); };
+        w->languageList()->setFocus();
+        QTRY_VERIFY(w->languageList()->hasFocus());
+        const QAccessible::Id kindBefore = idOf(w->kindList()), languageBefore = idOf(w->languageList());
+        const QAccessible::Id countBefore = idOf(w->inputCount());
         QVERIFY(applyLanguageFile(
             *w, dir, "Names.ini",
             "[frmMain]\r\nfrmMain.Label3.Caption=&Art:\r\nfrmMain.Label5.Caption=Sprache: \r\n"
@@ -358,6 +366,19 @@ private slots:
         QCOMPARE(accessible(w->inputArea())->text(QAccessible::Name), QStringLiteral("&Eingabe & Text:"));
         QCOMPARE(accessible(w->outputArea())->text(QAccessible::Name), QStringLiteral("Ausgabe"));
         QCOMPARE(related(w->kindList(), QAccessible::Label), QStringList{"Art:"});
+        QVERIFY(idOf(w->kindList()) != kindBefore);
+        QVERIFY(idOf(w->inputCount()) != countBefore);
+        QCOMPARE(idOf(w->languageList()), languageBefore);
+        w->kindList()->setFocus();
+        QTRY_VERIFY(!w->languageList()->hasFocus());
+        QVERIFY(idOf(w->languageList()) != languageBefore);
+        QCOMPARE(related(w->languageList(), QAccessible::Label), QStringList{"Sprache:"});
+#ifdef Q_OS_UNIX
+        // The list's key binding is the access key that reaches it (its box's), never Down, which a screen
+        // reader would take for the mnemonic "n".
+        QCOMPARE(accessible(w->kindList())->text(QAccessible::Accelerator),
+                 QKeySequence(Qt::ALT | Qt::Key_E).toString(QKeySequence::NativeText));
+#endif
         QCOMPARE(related(w->languageList(), QAccessible::Label), QStringList{"Sprache:"});
         QCOMPARE(related(w->inputCount(), QAccessible::Label), QStringList{"Zeichen:"});
         QCOMPARE(related(w->outputCount(), QAccessible::Label), QStringList{"Zeichen & mehr:"});
@@ -384,13 +405,18 @@ private slots:
         QTest::keyClick(kind, Qt::Key_Up);
         QCOMPARE(focusEvents(names), QStringList({"items 1", "items 0"}));
 
-        // The screen reader was left on the item: opening the list ends on the list.
+        // The screen reader was left on the item: opening the list hands the focus back to the list's box,
+        // then into the open list, to the current item (a screen reader that hears nothing new when the
+        // focus stays on one object then hears the box and the item).
         const auto last = [&] { return focusEvents(names).value(focusEvents(names).size() - 1); };
         heard().clear();
         kind->showPopup();
         QTRY_VERIFY(kind->view()->isVisible());
-        QTest::qWait(400);
-        QCOMPARE(last(), QStringLiteral("items"));
+        QTRY_COMPARE(last(), QStringLiteral("items 0"));
+        QVERIFY2(focusEvents(names).indexOf(QStringLiteral("cbInput")) >= 0,
+                 qPrintable(focusEvents(names).join(QLatin1Char(','))));
+        QVERIFY(focusEvents(names).lastIndexOf(QStringLiteral("cbInput")) <
+                focusEvents(names).lastIndexOf(QStringLiteral("items 0")));
         heard().clear();
         kind->hidePopup();
         QTRY_COMPARE(focusEvents(names), QStringList{"cbInput"});

@@ -66,11 +66,13 @@ def fail(message):
 
 
 def spoken():
-    """Every utterance so far, in order."""
+    """Every utterance so far, in order, its white space as one space. An utterance may run over lines (Orca 48
+    logs a text's line with its line break, Orca 43 without), up to the quote before its voice's settings."""
     if not os.path.exists(log_path):
         return []
     with open(log_path, errors="replace") as f:
-        return [m.group(1) for m in re.finditer(r" - SPEECH OUTPUT: '(.*?)'(?:\{|\[| )", f.read())]
+        found = re.finditer(r" - SPEECH OUTPUT: '(.*?)'(?: ?[{\[]|$)", f.read(), re.S | re.M)
+        return [" ".join(m.group(1).split()) for m in found]
 
 
 def wait_for(predicate, timeout):
@@ -123,12 +125,14 @@ def run():
     steps = [
         ("the window opens, focus on the Kind list", None, (r"Kind: combo box\. Text\.", r"Kind: Text combo box Text\."),
          None),
+        # The list has no access key: no stray letter ("n", the last of Down) is said as one.
         ("Where Am I on the Kind list", "KP_Enter", (r"Kind: combo box\. Text\.", r"Kind: Text combo box Text\. 1 of 2\."),
-         None),
+         r"\s(?:n|down)$"),
         ("Down with the list closed picks Binary", "Down", "Binary.", None),
         ("Up with the list closed picks Text", "Up", "Text.", None),
-        # The item was just heard; the list opening is.
-        ("Alt+Down opens the list", "alt+Down", r"List with 2 items\.", None),
+        # The item was just heard; the list opening is: Orca 43 says the list; Orca 48, which takes a list's
+        # focus for its selected item's, hears the focus go back to the box and into the open list.
+        ("Alt+Down opens the list", "alt+Down", (r"List with 2 items\.", r"combo box Text\. Text\.$"), None),
         ("Down in the open list", "Down", "Binary.", None),
         ("Return picks Binary and closes the list", "Return",
          (r"Kind: combo box\. Binary\.", r"Kind: Binary combo box Binary\."), None),
@@ -143,7 +147,7 @@ def run():
          (r"Choose language: combo box\. English\.", r"Choose language: English combo box English\."), None),
         ("Where Am I on the language list", "KP_Enter",
          (r"Choose language: combo box\. English\.", r"Choose language: English combo box English\. \d of 7\."),
-         None),
+         r"\s(?:n|down)$"),
         ("typing D with the list closed picks Deutsch", "D", "Deutsch.", None),
         ("Tab to the Kind list, now in German", "Tab", (r"Art: combo box\. Text\.", r"Art: Text combo box Text\."), None),
         ("Down picks the German second kind", "Down", "Binär.", None),

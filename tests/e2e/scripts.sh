@@ -68,14 +68,14 @@ check_locale() {
     local x=24 y=49 width=235 height=188
     [[ $mirrored == yes ]] && x=$((548 - x - width))
     # The reference: the stored characters, drawn by Qt's layout in a window of the area's inner width,
-    # under the same locale. The style's frame around the area is 1 or 2 pixels, and the area's font is
-    # narrowed to 96 % (the window's) or not, as Qt 6.4 and 6.8 resolve it: each is drawn, and the row is
-    # searched a few pixels around the area's corner.
+    # under the same locale, in the area's font: narrowed to 96 %, which it takes from the window on both Qt
+    # releases. The style's frame around the area is 1 or 2 pixels: each is drawn, and the row is searched a
+    # few pixels around the area's corner.
     local background inner
     import -window "$win" "$work/window.png"
     background=$(convert "$work/window.png" -format "%[hex:p{$((x + 100)),$((y + 150))}]" info:)
     rm -f "$work"/reference-*.png
-    for variant in "$((width - 4)) 96" "$((width - 2)) 96" "$((width - 4)) 100" "$((width - 2)) 100"; do
+    for variant in "$((width - 4)) 96" "$((width - 2)) 96"; do
         local inner=${variant% *} stretch=${variant#* }
         env -u LC_ALL LANG="$locale" LANGUAGE= "$draw_row" "$inner" 16 "$faces" 12 "$stretch" "#${background:0:6}" \
             "$stored" > /dev/null 2>&1 &

@@ -24,5 +24,10 @@ QAccessibleInterface *labelledAccessibleFactory(const QString &className, QObjec
 // window). A control has at most one such label; tying it again replaces the first.
 void tieLabel(QLabel *label, QWidget *control);
 
+// To be called when a tied label's text has changed. A screen reader may keep a control's label for as long
+// as it knows the control (Orca 48 does), so the control is shown to screen readers as a new object: at
+// once, or when it loses the focus if it has it (the object under a screen reader's focus stays).
+void tiedLabelChanged(QLabel *label);
+
 // The label tied to `control`, or null.
 QLabel *tiedLabel(const QWidget *control);

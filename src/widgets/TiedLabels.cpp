@@ -1,4 +1,4 @@
-#include "LabelledComboBox.h"
+#include "TiedLabels.h"
 
 #include "Captions.h"
 
@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
-constexpr const char *LabelledBy = "zeroneLabelledBy"; // on a control: the QLabel that names it
-constexpr const char *LabelFor = "zeroneLabelFor";     // on a label: the control it names
+constexpr const char *LabelledBy = "zeroneLabelledBy";     // on a control: the QLabel that names it
+constexpr const char *LabelFor = "zeroneLabelFor";         // on a label: the control it names
+constexpr const char *LabelChanged = "zeroneLabelChanged"; // on a control: renamed while it had the focus
 
 QWidget *tied(const QObject *object, const char *property)
 {
@@ -24,6 +26,20 @@ QWidget *tied(const QObject *object, const char *property)
 }
 
 using Relations = QList<QPair<QAccessibleInterface *, QAccessible::Relation>>;
+
+// Drops the accessible interface made for `widget` (and for a list's item view, once the list has one, whose
+// parent it is), so that the next one asked for is made anew, with an id of its own: screen readers take it
+// for an object they have not seen.
+void renewInterface(QWidget *widget)
+{
+    std::vector<QWidget *> renewed{widget};
+    if (auto *list = qobject_cast<QComboBox *>(widget))
+        if (auto *items = list->findChild<QAbstractItemView *>())
+            renewed.push_back(items);
+    for (QWidget *w : renewed)
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(w))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 // On Linux a list's accessible name is its current item and its label comes through the relation, as Qt and
 // GTK both have it; elsewhere the name is the label's text, as Qt has it there.
@@ -94,7 +110,9 @@ public:
         } else if (t == QAccessible::Name) {
             if (const QLabel *label = tiedLabel(list()))
                 text = labelShownText(label);
-        } else if (t == QAccessible::Accelerator) {
+        } else if (t == QAccessible::Accelerator && !NamedByCurrentItem) {
+            // Down, as Qt's own combo box gives it. Not on Linux: the bridge gives it as the key binding
+            // of the list's action, which a screen reader takes for a mnemonic ("n", Down's last letter).
             text = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
         }
         return text.isEmpty() ? QAccessibleWidget::text(t) : text;
@@ -238,11 +256,12 @@ namespace {
 // What a screen reader hears of a list beyond what Qt tells it. A change of the current item made with the
 // list closed (arrow keys, a typed letter): the item takes the screen reader's focus, as a GTK list's item
 // does. Opening the list: Qt gives the focus to the current item and then to the item view, so the screen
-// reader says the list; the item gets the focus again a moment later, once the screen reader has taken the
-// list's (of focus events that come together it takes only the last, and one for the object it is on says
-// nothing), unless it was on that item already, in which case the list's focus comes last. Closing it: the
-// focus is back on the list but Qt says nothing (the window's focus widget never changed), and the screen
-// reader would go on reading the closed list's item, so the list's focus is said again.
+// reader says the list (Orca 43); but its focus may be on that item already (left there by a change made
+// with the list closed), and a screen reader that takes a list's focus for its selected item's (Orca 48)
+// then hears nothing new. So the focus is handed back to the list's box and, a moment later (of focus
+// events that come together a screen reader takes only the last), into the open list, to its current item.
+// Closing it: the focus is back on the list but Qt says nothing (the window's focus widget never changed),
+// and the screen reader would go on reading the closed list's item, so the list's focus is said again.
 class ListAnnouncer : public QObject
 {
     static constexpr std::chrono::milliseconds ItemAfterList{250};
@@ -268,16 +287,15 @@ public:
         if (!QAccessible::isActive())
             return false;
         if (watched == m_list) {
-            if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-                m_heldRow = -1; // the screen reader follows the focus
+            if (event->type() == QEvent::FocusOut && m_list->property(LabelChanged).toBool()) {
+                m_list->setProperty(LabelChanged, QVariant());
+                renewInterface(m_list);
+            }
             return false;
         }
         if (event->type() == QEvent::Show) {
-            if (m_heldRow >= 0 && m_heldRow == m_list->view()->currentIndex().row())
-                QMetaObject::invokeMethod(this, &ListAnnouncer::focusItems, Qt::QueuedConnection);
-            else
-                QTimer::singleShot(ItemAfterList, this, &ListAnnouncer::focusCurrentItem);
-            m_heldRow = -1;
+            QMetaObject::invokeMethod(this, &ListAnnouncer::focusBox, Qt::QueuedConnection);
+            QTimer::singleShot(ItemAfterList, this, &ListAnnouncer::focusCurrentItem);
         } else if (event->type() == QEvent::Hide) {
             QMetaObject::invokeMethod(this, &ListAnnouncer::focusList, Qt::QueuedConnection);
         }
@@ -292,7 +310,6 @@ private:
         QAccessibleEvent event(m_list->view(), QAccessible::Focus);
         event.setChild(index);
         QAccessible::updateAccessibility(&event);
-        m_heldRow = index;
     }
     void focusCurrentItem()
     {
@@ -303,11 +320,11 @@ private:
         event.setChild(current.row());
         QAccessible::updateAccessibility(&event);
     }
-    void focusItems()
+    void focusBox()
     {
         if (!m_list->view()->isVisible())
             return;
-        QAccessibleEvent event(m_list->view(), QAccessible::Focus);
+        QAccessibleEvent event(m_list, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
     void focusList()
@@ -316,11 +333,9 @@ private:
             return;
         QAccessibleEvent event(m_list, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
-        m_heldRow = -1;
     }
 
     QComboBox *m_list;
-    int m_heldRow = -1; // the closed list's item that the screen reader's focus was left on
 };
 
 } // namespace
@@ -343,4 +358,15 @@ void tieLabel(QLabel *label, QWidget *control)
 QLabel *tiedLabel(const QWidget *control)
 {
     return qobject_cast<QLabel *>(tied(control, LabelledBy));
+}
+
+void tiedLabelChanged(QLabel *label)
+{
+    QWidget *control = tied(label, LabelFor);
+    if (!control || !QAccessible::isActive())
+        return;
+    if (control->hasFocus())
+        control->setProperty(LabelChanged, true); // made anew when it loses the focus
+    else
+        renewInterface(control);
 }
