@@ -1,9 +1,9 @@
 // Reading the X11 selections, each read on a connection of its own; the program's owner is SelectionOwner.
 #include "X11Selection.h"
 
+#include "ClipboardText.h"
 #include "LargeBuffer.h"
 #include "SelectionOwner.h"
-#include "Utf8Bytes.h"
 #include "XcbParts.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
 }
 
 // What a read got: our own bytes (from this program or another Zerone), UTF-8 text or Latin-1 text.
-using Got = Utf8Bytes::Encoding;
+using Got = ClipboardText::Encoding;
 
 // Asks the owner of `selection` for `target` into our property and waits for the answer until `deadline`;
 // the type the answer came in (or INCR) in `type`, what came in `out`.
@@ -293,7 +293,7 @@ std::optional<std::string> read(Which which)
     std::optional<Selected> selected = readSelection(*s, reader, which);
     if (!selected)
         return std::nullopt;
-    return Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
+    return ClipboardText::fromEncoding(std::move(selected->text), selected->encoding);
 }
 
 std::unique_ptr<BackgroundRead> startReading(Which which)
@@ -304,7 +304,7 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
     return std::make_unique<BackgroundRead>([s, which](BackgroundRead::Progress &progress, std::string &out) {
         Reader reader(&progress.stopFlag());
         if (std::optional<Selected> selected = readSelection(*s, reader, which, &progress)) {
-            out = Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
+            out = ClipboardText::fromEncoding(std::move(selected->text), selected->encoding);
             return BackgroundRead::State::Done;
         }
         if (reader.stopped())
