@@ -162,7 +162,7 @@ std::unique_ptr<ClipboardRoute> chosenRoute()
             return x11;
 #ifdef ZERONE_WAYLAND
     if (platform.startsWith(QLatin1String("wayland")) &&
-        WaylandSelection::start(CompositorFocus::qtDisplay())) {
+        WaylandSelection::start(CompositorFocus::qtWaylandConnection())) {
         qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
         return WaylandSelection::route();
     }

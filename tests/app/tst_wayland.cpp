@@ -331,8 +331,8 @@ private slots:
                     step = 2;
                     // Whatever Qt asked of the compositor until now has been answered, and what Qt sent in
                     // answer to those answers has been taken in.
-                    wl_display_roundtrip(CompositorFocus::qtDisplay());
-                    wl_display_roundtrip(CompositorFocus::qtDisplay());
+                    wl_display_roundtrip(CompositorFocus::qtWaylandConnection());
+                    wl_display_roundtrip(CompositorFocus::qtWaylandConnection());
                     urgent = urgentWindows();
                     boxText = static_cast<QMessageBox *>(modal)->text();
                     press("Return");
