@@ -4,7 +4,7 @@
 // where none of those can be reached), chosen once when the program starts. What lies above it never
 // knows which. The platform's own routes serve the areas' bytes straight from their source, made into the
 // asked-for text piece by piece (OutgoingText), and hand a read's text back in the encoding it came in, so
-// that the code page is applied above them (Utf8Bytes); the toolkit's route reads the bytes from their
+// that the code page is applied above them (ClipboardText); the toolkit's route reads the bytes from their
 // source when another program first asks, and gives Qt the text whole, as Qt takes it (ByteText).
 // Standard C++ only.
 

@@ -1,6 +1,6 @@
 #include "OutgoingText.h"
 
-#include "Utf8Bytes.h"
+#include "ClipboardText.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ bool OutgoingText::possible() const
     OutgoingText probe(m_source, m_pos, m_to, Form::Utf8);
     for (std::string_view piece = probe.next(1 << 20); !piece.empty(); piece = probe.next(1 << 20)) {
         std::string text(piece);
-        if (!Utf8Bytes::toLatin1(text))
+        if (!ClipboardText::toLatin1(text))
             return false;
     }
     return true;
@@ -37,7 +37,7 @@ std::string_view OutgoingText::nextAtMost(std::size_t max)
 {
     max = std::max<std::size_t>(max, 3);
     if (!m_asIs && m_form == Form::Utf8 &&
-        !Utf8Bytes::isPlain(sourcePiece(m_pos, std::min(max, m_to - m_pos))))
+        !ClipboardText::isPlain(sourcePiece(m_pos, std::min(max, m_to - m_pos))))
         max /= 3; // a character of the code page is at most three bytes of UTF-8
     return next(max);
 }
@@ -48,7 +48,7 @@ std::size_t OutgoingText::sizeAtLeast() const
     if (m_asIs)
         return size;
     if (const char *stored = m_source->stored())
-        if (Utf8Bytes::isPlain(std::string_view(stored + m_pos, size)))
+        if (ClipboardText::isPlain(std::string_view(stored + m_pos, size)))
             return size;
     return size / 2;
 }
@@ -69,10 +69,10 @@ std::string_view OutgoingText::next(std::size_t max)
         ++count;
     const std::string_view bytes = sourcePiece(m_pos, count);
     m_pos += count;
-    if (Utf8Bytes::isPlain(bytes))
+    if (ClipboardText::isPlain(bytes))
         return bytes;
-    m_made = Utf8Bytes::fromBytes(bytes);
+    m_made = ClipboardText::fromBytes(bytes);
     if (m_form == Form::Latin1)
-        Utf8Bytes::toLatin1(m_made); // possible() said every character fits
+        ClipboardText::toLatin1(m_made); // possible() said every character fits
     return m_made;
 }

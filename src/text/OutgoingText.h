@@ -5,7 +5,7 @@
 // memory; plain ASCII goes out from the source's storage itself. Standard C++ only.
 
 #include "ByteSource.h"
-#include "Utf8Bytes.h"
+#include "ClipboardText.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +15,7 @@
 class OutgoingText
 {
 public:
-    using Form = Utf8Bytes::Encoding;
+    using Form = ClipboardText::Encoding;
 
     OutgoingText(std::shared_ptr<const ByteSource> source, std::size_t from, std::size_t to, Form form);
 

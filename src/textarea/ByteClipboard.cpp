@@ -1,8 +1,8 @@
 #include "ByteClipboard.h"
 
 #include "ByteText.h"
+#include "ClipboardText.h"
 #include "CompositorFocus.h"
-#include "Utf8Bytes.h"
 #include "X11Selection.h"
 #ifdef ZERONE_WAYLAND
 #include "WaylandSelection.h"
@@ -47,8 +47,9 @@ public:
     bool ascii() const
     {
         if (!m_ascii)
-            m_ascii = (m_source && m_source->plain()) ||
-                      Utf8Bytes::isPlain(std::string_view(bytes().constData(), std::size_t(bytes().size())));
+            m_ascii =
+                (m_source && m_source->plain()) ||
+                ClipboardText::isPlain(std::string_view(bytes().constData(), std::size_t(bytes().size())));
         return *m_ascii;
     }
 
@@ -84,7 +85,7 @@ protected:
             const std::string_view bytes(raw.constData(), std::size_t(raw.size()));
             const bool ascii = m_offer->ascii();
             if (type.id() == QMetaType::QByteArray)
-                return ascii ? raw : QByteArray::fromStdString(Utf8Bytes::fromBytes(bytes));
+                return ascii ? raw : QByteArray::fromStdString(ClipboardText::fromBytes(bytes));
             return ascii ? QString::fromLatin1(raw) : ByteText::toPlatformText(bytes);
         }
         return QMimeData::retrieveData(mime, type);
@@ -161,7 +162,7 @@ std::unique_ptr<ClipboardRoute> chosenRoute()
             return x11;
 #ifdef ZERONE_WAYLAND
     if (platform.startsWith(QLatin1String("wayland")) &&
-        WaylandSelection::start(CompositorFocus::qtDisplay())) {
+        WaylandSelection::start(CompositorFocus::qtWaylandConnection())) {
         qAddPostRoutine(WaylandSelection::stop); // before Qt closes its connection
         return WaylandSelection::route();
     }
@@ -217,7 +218,7 @@ std::optional<ByteString> ByteClipboard::bytesOf(const QMimeData *data)
     const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
     if (data->hasFormat(utf8Text)) {
         const QByteArray utf8 = data->data(utf8Text);
-        return Utf8Bytes::toBytes(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        return ClipboardText::toBytes(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     }
     return ByteText::fromPlatformText(data->text());
 }

@@ -8,12 +8,12 @@
 // The listener tables, one per protocol object, are in WaylandSelection.cpp. Internal to this folder.
 
 #include "BackgroundRead.h"
+#include "ClipboardText.h"
 #include "Guarded.h"
 #include "HandOver.h"
 #include "OutgoingText.h"
 #include "PipeTransfer.h"
 #include "ServingThread.h"
-#include "Utf8Bytes.h"
 #include "WaylandParts.h"
 #include "wayland-primary-selection-unstable-v1-client-protocol.h"
 
@@ -112,7 +112,7 @@ public:
             std::string read;
             const BackgroundRead::State state = PipeTransfer::receive(fd, read, SilenceLimit, progress);
             if (state == BackgroundRead::State::Done)
-                out = Utf8Bytes::fromEncoding(std::move(read), encoding);
+                out = ClipboardText::fromEncoding(std::move(read), encoding);
             return state;
         });
     }

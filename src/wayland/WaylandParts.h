@@ -5,7 +5,7 @@
 
 #include "ByteSource.h"
 #include "ClipboardRoute.h"
-#include "Utf8Bytes.h"
+#include "ClipboardText.h"
 #include "wayland-primary-selection-unstable-v1-client-protocol.h"
 
 #include <algorithm>
@@ -57,15 +57,15 @@ inline constexpr const char *BytesMime = ZeroneBytesType;
 struct TextType
 {
     const char *mime;
-    Utf8Bytes::Encoding encoding;
+    ClipboardText::Encoding encoding;
 };
 inline constexpr TextType Types[] = {
-    {"text/plain;charset=utf-8", Utf8Bytes::Encoding::Utf8},
-    {"UTF8_STRING", Utf8Bytes::Encoding::Utf8},
-    {"text/plain", Utf8Bytes::Encoding::Utf8},
-    {"STRING", Utf8Bytes::Encoding::Latin1},
-    {"TEXT", Utf8Bytes::Encoding::Utf8},
-    {BytesMime, Utf8Bytes::Encoding::Bytes},
+    {"text/plain;charset=utf-8", ClipboardText::Encoding::Utf8},
+    {"UTF8_STRING", ClipboardText::Encoding::Utf8},
+    {"text/plain", ClipboardText::Encoding::Utf8},
+    {"STRING", ClipboardText::Encoding::Latin1},
+    {"TEXT", ClipboardText::Encoding::Utf8},
+    {BytesMime, ClipboardText::Encoding::Bytes},
 };
 inline const TextType *typeNamed(std::string_view mime)
 {

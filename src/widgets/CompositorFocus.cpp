@@ -14,7 +14,7 @@
 
 namespace CompositorFocus {
 
-wl_display *qtDisplay()
+wl_display *qtWaylandConnection()
 {
 #ifdef ZERONE_WAYLAND
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
@@ -28,7 +28,7 @@ wl_display *qtDisplay()
 
 void awaitFocusBack(QWidget *window)
 {
-    wl_display *display = qtDisplay();
+    wl_display *display = qtWaylandConnection();
     QWindow *handle = window ? window->window()->windowHandle() : nullptr;
     if (!display || !handle || !handle->isVisible())
         return;

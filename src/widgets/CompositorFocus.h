@@ -8,7 +8,7 @@ struct wl_display;
 namespace CompositorFocus {
 
 // Qt's connection to the Wayland compositor, or nullptr when the program does not run on Wayland.
-wl_display *qtDisplay();
+wl_display *qtWaylandConnection();
 
 // Called after a modal dialog closed over `window`: returns once the compositor has given the keyboard back
 // to `window` and answered the activation Qt asks for on that focus change, at most half a second later.

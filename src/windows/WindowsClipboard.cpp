@@ -1,9 +1,9 @@
 #include "WindowsClipboard.h"
 
+#include "ClipboardText.h"
 #include "LineBreak.h"
 #include "OutgoingText.h"
 #include "Unicode.h"
-#include "Utf8Bytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -187,11 +187,11 @@ bool openClipboard(HWND window, int attempts = 100, const std::atomic<bool> *sto
 enum class Outcome { Text, NoText, Busy };
 
 // What the clipboard held: the areas' own bytes (ours, or another copy's), or another program's text as
-// UTF-8, for the code page to make bytes of above (Utf8Bytes::fromEncoding).
+// UTF-8, for the code page to make bytes of above (ClipboardText::fromEncoding).
 struct Taken
 {
     std::string text;
-    Utf8Bytes::Encoding encoding = Utf8Bytes::Encoding::Utf8;
+    ClipboardText::Encoding encoding = ClipboardText::Encoding::Utf8;
 };
 
 // The clipboard's text, read on the calling thread (which waits while its owner renders it), trying
@@ -200,7 +200,7 @@ Outcome readClipboard(Taken &out, int attempts = 100, const std::atomic<bool> *s
 {
     if (const std::shared_ptr<const Offer> ours = offer();
         ours && GetClipboardOwner() == clipboardWindow.load()) {
-        out.encoding = Utf8Bytes::Encoding::Bytes;
+        out.encoding = ClipboardText::Encoding::Bytes;
         out.text.resize(ours->to - ours->from);
         ours->source->read(ours->from, out.text.size(), out.text.data());
         return Outcome::Text;
@@ -215,7 +215,7 @@ Outcome readClipboard(Taken &out, int attempts = 100, const std::atomic<bool> *s
         if (data && GlobalSize(block) >= sizeof size) {
             std::memcpy(&size, data, sizeof size);
             if (size <= GlobalSize(block) - sizeof size) {
-                out.encoding = Utf8Bytes::Encoding::Bytes;
+                out.encoding = ClipboardText::Encoding::Bytes;
                 out.text.assign(data + sizeof size, std::size_t(size));
                 outcome = Outcome::Text;
             }
@@ -230,7 +230,7 @@ Outcome readClipboard(Taken &out, int attempts = 100, const std::atomic<bool> *s
             const std::size_t limit = GlobalSize(block) / sizeof(wchar_t);
             const auto n = std::size_t(std::find(text, text + limit, L'\0') - text);
             const auto unit = [&](std::size_t k) { return char32_t(text[k]); };
-            out.encoding = Utf8Bytes::Encoding::Utf8;
+            out.encoding = ClipboardText::Encoding::Utf8;
             out.text.clear();
             out.text.reserve(n);
             for (std::size_t i = 0; i < n;)
@@ -271,7 +271,7 @@ std::optional<std::string> read()
     Taken taken;
     if (readClipboard(taken) != Outcome::Text)
         return std::nullopt;
-    return Utf8Bytes::fromEncoding(std::move(taken.text), taken.encoding);
+    return ClipboardText::fromEncoding(std::move(taken.text), taken.encoding);
 }
 
 std::unique_ptr<BackgroundRead> startReading()
@@ -314,7 +314,7 @@ std::unique_ptr<BackgroundRead> startReading()
             return BackgroundRead::State::NoText;
         Taken taken = std::move(answer->taken);
         lock.unlock();
-        out = Utf8Bytes::fromEncoding(std::move(taken.text), taken.encoding);
+        out = ClipboardText::fromEncoding(std::move(taken.text), taken.encoding);
         if (!progress.received(out.size()))
             return BackgroundRead::State::TooLarge;
         return BackgroundRead::State::Done;

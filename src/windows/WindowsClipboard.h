@@ -27,8 +27,8 @@ bool own(std::shared_ptr<const ByteSource> bytes, std::size_t from, std::size_t 
 bool hasText();
 
 // The clipboard's text as the areas' bytes: ours as they are, another program's Unicode text as UTF-8 through
-// Utf8Bytes ("\r\n" and a lone "\n" become CR LF, a surrogate without its pair U+FFFD). None when it holds
-// no text.
+// ClipboardText ("\r\n" and a lone "\n" become CR LF, a surrogate without its pair U+FFFD). None when it
+// holds no text.
 std::optional<std::string> read();
 
 // The same in the background (BackgroundRead): a program that is slow to render its text never holds up

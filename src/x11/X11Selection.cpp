@@ -1,9 +1,9 @@
 // Reading the X11 selections, each read on a connection of its own; the program's owner is SelectionOwner.
 #include "X11Selection.h"
 
+#include "ClipboardText.h"
 #include "LargeBuffer.h"
 #include "SelectionOwner.h"
-#include "Utf8Bytes.h"
 #include "XcbParts.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ bool takeProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
 }
 
 // What a read got: our own bytes (from this program or another Zerone), UTF-8 text or Latin-1 text.
-using Got = Utf8Bytes::Encoding;
+using Encoding = ClipboardText::Encoding;
 
 // Asks the owner of `selection` for `target` into our property and waits for the answer until `deadline`;
 // the type the answer came in (or INCR) in `type`, what came in `out`.
@@ -174,7 +174,7 @@ xcb_atom_t bestTarget(Reader &reader, xcb_window_t window, const Atoms &atoms, x
 struct Selected
 {
     std::string text;
-    Got encoding = Got::Utf8;
+    Encoding encoding = Encoding::Utf8;
 };
 
 // What `which` holds: our own bytes as they are, or another owner's text; nothing when nobody owns it, the
@@ -190,7 +190,7 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
     Selected selected;
     const xcb_window_t owner = ownerOf(c, selection);
     if (owner == server.window()) {
-        selected.encoding = Got::Bytes;
+        selected.encoding = Encoding::Bytes;
         if (!server.offered(which, selected.text))
             return std::nullopt;
         return selected;
@@ -213,7 +213,7 @@ std::optional<Selected> readSelection(SelectionOwner &server, Reader &reader, Wh
         (type != atoms.incr && format != 8))
         return std::nullopt;
     const auto kind = [&](xcb_atom_t t) {
-        return t == atoms.bytes ? Got::Bytes : t == XCB_ATOM_STRING ? Got::Latin1 : Got::Utf8;
+        return t == atoms.bytes ? Encoding::Bytes : t == XCB_ATOM_STRING ? Encoding::Latin1 : Encoding::Utf8;
     };
     if (type != atoms.incr) {
         selected.text = std::move(first);
@@ -293,7 +293,7 @@ std::optional<std::string> read(Which which)
     std::optional<Selected> selected = readSelection(*s, reader, which);
     if (!selected)
         return std::nullopt;
-    return Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
+    return ClipboardText::fromEncoding(std::move(selected->text), selected->encoding);
 }
 
 std::unique_ptr<BackgroundRead> startReading(Which which)
@@ -304,7 +304,7 @@ std::unique_ptr<BackgroundRead> startReading(Which which)
     return std::make_unique<BackgroundRead>([s, which](BackgroundRead::Progress &progress, std::string &out) {
         Reader reader(&progress.stopFlag());
         if (std::optional<Selected> selected = readSelection(*s, reader, which, &progress)) {
-            out = Utf8Bytes::fromEncoding(std::move(selected->text), selected->encoding);
+            out = ClipboardText::fromEncoding(std::move(selected->text), selected->encoding);
             return BackgroundRead::State::Done;
         }
         if (reader.stopped())

@@ -2,10 +2,10 @@
 // usable, the wait shows, Escape stops it, a silent owner ends it with a message, and the input area keeps
 // what it held. The owners are xclip stopped with SIGSTOP and a small program that misbehaves on purpose.
 #include "ByteMemo.h"
+#include "ClipboardText.h"
 #include "ElapsedLessQueueWait.h"
 #include "FakeDialogs.h"
 #include "ProgramFolder.h"
-#include "Utf8Bytes.h"
 #include "WindowTest.h"
 #include "XcbClient.h"
 
@@ -202,7 +202,7 @@ private slots:
         ByteString text;
         for (std::size_t k = 0; text.size() < (24u << 20); ++k)
             text += k % 7 == 0 ? "caf\xE9 \x80\r\n" : "plain words ";
-        const std::size_t utf8Size = Utf8Bytes::fromBytes(text).size();
+        const std::size_t utf8Size = ClipboardText::fromBytes(text).size();
         ByteMemo *area = w->outputArea();
         area->setText(std::move(text));
         area->setFocus();

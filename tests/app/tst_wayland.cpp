@@ -2,13 +2,13 @@
 // compositor (wtype), another program copies and reads with wl-clipboard, and the window's event loop is
 // watched the whole time, so a transfer that holds it up fails the test.
 #include "ByteMemo.h"
+#include "ClipboardText.h"
 #include "CodePage.h"
 #include "CompositorFocus.h"
 #include "ElapsedLessQueueWait.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
 #include "ProgramFolder.h"
-#include "Utf8Bytes.h"
 #include "WaylandSelection.h"
 #include "WindowTest.h"
 
@@ -155,7 +155,7 @@ private slots:
         const ByteString raw = bytes.toStdString();
         copyFromOutput(raw);
         // The expected digests first: hashing 20 MiB here would stall this event loop itself.
-        const QByteArray textDigest = digest(QByteArray::fromStdString(Utf8Bytes::fromBytes(raw)));
+        const QByteArray textDigest = digest(QByteArray::fromStdString(ClipboardText::fromBytes(raw)));
         const QByteArray bytesDigest = digest(bytes);
         restartWatch();
         for (const char *type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT"})
@@ -331,8 +331,8 @@ private slots:
                     step = 2;
                     // Whatever Qt asked of the compositor until now has been answered, and what Qt sent in
                     // answer to those answers has been taken in.
-                    wl_display_roundtrip(CompositorFocus::qtDisplay());
-                    wl_display_roundtrip(CompositorFocus::qtDisplay());
+                    wl_display_roundtrip(CompositorFocus::qtWaylandConnection());
+                    wl_display_roundtrip(CompositorFocus::qtWaylandConnection());
                     urgent = urgentWindows();
                     boxText = static_cast<QMessageBox *>(modal)->text();
                     press("Return");
@@ -426,7 +426,7 @@ private slots:
         const int threadsBefore = threadCount();
         const Outside::Job stalled = outside.startInBackground("wl-paste -n | (sleep 20; wc -c)");
         QTRY_VERIFY(threadCount() > threadsBefore); // its transfer has begun
-        const QByteArray size = QByteArray::number(qulonglong(Utf8Bytes::fromBytes(large).size()));
+        const QByteArray size = QByteArray::number(qulonglong(ClipboardText::fromBytes(large).size()));
         QCOMPARE(outside.run("wl-paste -n | wc -c", 10000).trimmed(), size);
         QVERIFY(press("ctrl+c"));
         restartWatch();
@@ -451,7 +451,8 @@ private slots:
         checkStall();
         // Still the owner, and whole for the next reader.
         WaylandSelection::setIdleLimit(std::chrono::seconds(30));
-        QCOMPARE(readClipboard({"-t", "text/plain"}).size(), qsizetype(Utf8Bytes::fromBytes(large).size()));
+        QCOMPARE(readClipboard({"-t", "text/plain"}).size(),
+                 qsizetype(ClipboardText::fromBytes(large).size()));
     }
 
     // Convert's digits of 50 MB of text (400 MB), copied while a history tool reads every copy: the window

@@ -1,7 +1,7 @@
 // What another program gets of the areas' bytes when they are served piece by piece: the same as the whole
 // text converted at once, wherever the pieces are cut (a CR LF is never split).
+#include "ClipboardText.h"
 #include "OutgoingText.h"
-#include "Utf8Bytes.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,7 +34,7 @@ TEST_P(Pieces, GiveWhatTheWholeTextGives)
     const std::string &bytes = GetParam().bytes;
     for (std::size_t piece : {1, 2, 3, 5, 64, 1 << 20}) {
         EXPECT_EQ(served(bytes, OutgoingText::Form::Bytes, piece), bytes) << "piece " << piece;
-        EXPECT_EQ(served(bytes, OutgoingText::Form::Utf8, piece), Utf8Bytes::fromBytes(bytes))
+        EXPECT_EQ(served(bytes, OutgoingText::Form::Utf8, piece), ClipboardText::fromBytes(bytes))
             << "piece " << piece;
     }
 }

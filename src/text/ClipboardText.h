@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace Utf8Bytes {
+namespace ClipboardText {
 
 // True when `text` is the same bytes as CodePage text and as UTF-8: ASCII with no CR and no LF.
 bool isPlain(std::string_view text);
@@ -26,4 +26,4 @@ enum class Encoding { Bytes, Utf8, Latin1 };
 // Text that came from a clipboard in `encoding`, as the areas' bytes.
 std::string fromEncoding(std::string &&text, Encoding encoding);
 
-} // namespace Utf8Bytes
+} // namespace ClipboardText

@@ -1,4 +1,4 @@
-#include "Utf8Bytes.h"
+#include "ClipboardText.h"
 
 #include "CodePage.h"
 #include "LineBreak.h"
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace Utf8Bytes {
+namespace ClipboardText {
 
 bool isPlain(std::string_view text)
 {
@@ -87,9 +87,9 @@ std::string toBytes(std::string_view utf8)
     return out;
 }
 
-} // namespace Utf8Bytes
+} // namespace ClipboardText
 
-namespace Utf8Bytes {
+namespace ClipboardText {
 
 bool toLatin1(std::string &text)
 {
@@ -127,4 +127,4 @@ std::string fromEncoding(std::string &&text, Encoding encoding)
     return toBytes(std::move(text));
 }
 
-} // namespace Utf8Bytes
+} // namespace ClipboardText
