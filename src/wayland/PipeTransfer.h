@@ -22,9 +22,26 @@ enum class Sent { All, ReaderGone, Stalled, Stopped };
 Sent send(int fd, OutgoingText text, std::chrono::milliseconds idle, const std::atomic<bool> &stop,
           std::size_t piece = 256 * 1024);
 
+// What a reader knows of the program whose text it reads: whether that program has gone (left the
+// compositor, which then empties the selection it held).
+class OwnerWatch
+{
+public:
+    virtual ~OwnerWatch() = default;
+    // Whether it is known to have gone, as far as heard so far; cheap, asked at every piece.
+    virtual bool goneSoFar() = 0;
+    // Whether it had gone by now, once whatever the compositor did before now has been heard.
+    virtual bool goneByNow() = 0;
+};
+
 // Reads `fd` (which it closes) to its end into `out`, counting what came in `progress`: Done at the end,
 // TimedOut when nothing came for `idle`, Stopped when asked to stop (seen within 50 ms).
+//
+// A pipe's end looks the same whether the owner ended its text or went away in the middle of it. With an
+// `owner` to ask, the end is OwnerGone when the owner had gone by then, unless bytes came after the pipe
+// had been emptied once it was known to be gone: those were written by a process that outlived it (a
+// helper of its own, as wl-copy's cat), whose end is its own.
 BackgroundRead::State receive(int fd, std::string &out, std::chrono::milliseconds idle,
-                              BackgroundRead::Progress &progress);
+                              BackgroundRead::Progress &progress, OwnerWatch *owner = nullptr);
 
 } // namespace PipeTransfer

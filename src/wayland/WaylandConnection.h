@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -36,6 +37,97 @@
 
 namespace WaylandSelection {
 
+// How a read learns whether the program whose offer it reads has gone: a compositor empties the selection
+// that a client held when the client goes away, and says so to the focused client. The thread counts each
+// selection's emptyings; a reader compares with the count when it began, after asking the thread for a
+// round trip with the compositor when it must know what happened before now. Shared by the thread and the
+// readers, which may outlast the connection (then nothing more is known).
+class EmptyingWatch
+{
+public:
+    // On the thread: the compositor emptied `which` (the shared state's lock held, so that a reader's count
+    // and the offer it reads agree).
+    void emptied(Which which)
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_emptied[std::size_t(which)];
+    }
+    std::uint64_t emptyings(Which which)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_emptied[std::size_t(which)];
+    }
+    // On a reader: waits until the thread has made a round trip begun after now, `stopped()` asked every 50
+    // ms; false when none came within `timeout`, the reader was stopped, or the connection is gone.
+    template <class Stopped> bool roundTrip(std::chrono::milliseconds timeout, Stopped stopped)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake)
+            return false;
+        const std::uint64_t ticket = ++m_asked;
+        m_wake();
+        for (auto left = timeout; left > 0ms && !stopped(); left -= 50ms)
+            if (m_answered.wait_for(lock, 50ms, [&] { return m_done >= ticket || !m_wake; }))
+                return m_done >= ticket;
+        return false;
+    }
+    // On the thread: the round trips asked for so far (0: none waits), then answered() once one was made.
+    std::uint64_t asked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked > m_done ? m_asked : 0;
+    }
+    void answered(std::uint64_t upTo)
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = std::max(m_done, upTo);
+        m_answered.notify_all();
+    }
+    // The thread is there to ask (`wake` wakes it) from open() until close().
+    void open(std::function<void()> wake)
+    {
+        std::lock_guard lock(m_mutex);
+        m_wake = std::move(wake);
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_wake = nullptr;
+        m_answered.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::array<std::uint64_t, 2> m_emptied{};
+    std::uint64_t m_asked = 0, m_done = 0;
+    std::function<void()> m_wake;
+};
+
+// The owner of the offer one read reads, as PipeTransfer sees it: gone once its selection was emptied after
+// the read began.
+class OfferOwner final : public PipeTransfer::OwnerWatch
+{
+public:
+    OfferOwner(std::shared_ptr<EmptyingWatch> watch, Which which, std::uint64_t since,
+               BackgroundRead::Progress &progress)
+        : m_watch(std::move(watch)), m_which(which), m_since(since), m_progress(progress)
+    {
+    }
+    bool goneSoFar() override { return m_watch->emptyings(m_which) > m_since; }
+    bool goneByNow() override
+    {
+        m_watch->roundTrip(1s, [this] { return m_progress.stopped(); });
+        return goneSoFar();
+    }
+
+private:
+    std::shared_ptr<EmptyingWatch> m_watch;
+    Which m_which;
+    std::uint64_t m_since;
+    BackgroundRead::Progress &m_progress;
+};
+
 class Connection
 {
 public:
@@ -44,6 +136,7 @@ public:
 
     bool start()
     {
+        m_emptyings->open([this] { m_serving.wake(); });
         if (!m_serving.start([this](std::stop_token stop) { run(stop); }))
             return false;
         auto shared = m_shared.lock();
@@ -105,16 +198,20 @@ public:
                 static_cast<zwp_primary_selection_offer_v1 *>(shared->selection[std::size_t(which)]),
                 mime.c_str(), fds[1]);
         ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
+        const std::uint64_t emptyings = m_emptyings->emptyings(which);
         shared.guard().unlock();
         m_serving.wake(); // the request goes out at once
-        return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
-                                                    BackgroundRead::Progress &progress, std::string &out) {
-            std::string read;
-            const BackgroundRead::State state = PipeTransfer::receive(fd, read, SilenceLimit, progress);
-            if (state == BackgroundRead::State::Done)
-                out = Utf8Bytes::fromEncoding(std::move(read), encoding);
-            return state;
-        });
+        return std::make_unique<BackgroundRead>(
+            [fd = fds[0], encoding = typeNamed(mime)->encoding, watch = m_emptyings, which,
+             emptyings](BackgroundRead::Progress &progress, std::string &out) {
+                std::string read;
+                OfferOwner owner(watch, which, emptyings, progress);
+                const BackgroundRead::State state =
+                    PipeTransfer::receive(fd, read, SilenceLimit, progress, &owner);
+                if (state == BackgroundRead::State::Done)
+                    out = Utf8Bytes::fromEncoding(std::move(read), encoding);
+                return state;
+            });
     }
 
     void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
@@ -183,6 +280,11 @@ private:
                     shared->expectOurs = {};
                 }
             }
+            if (const std::uint64_t asked = m_emptyings->asked()) {
+                // Whatever the compositor sent before this round trip's answer is dispatched when it returns.
+                wl_display_roundtrip_queue(m_display, m_queue.get());
+                m_emptyings->answered(asked);
+            }
             forgetFinishedTransfers();
             while (wl_display_prepare_read_queue(m_display, m_queue.get()) != 0)
                 wl_display_dispatch_queue_pending(m_display, m_queue.get());
@@ -207,6 +309,7 @@ private:
 
     void tearDown()
     {
+        m_emptyings->close();
         {
             auto shared = m_shared.lock();
             m_working = false;
@@ -388,6 +491,8 @@ private:
             }
         }
         held = proxy;
+        if (!proxy)
+            m_emptyings->emptied(which);
         if (proxy && shared->expectOurs[std::size_t(which)])
             if (const auto found = shared->incoming.find(proxy); found != shared->incoming.end())
                 found->second.ours = true;
@@ -521,6 +626,7 @@ private:
         }
     };
     Guarded<Shared> m_shared;
+    const std::shared_ptr<EmptyingWatch> m_emptyings = std::make_shared<EmptyingWatch>();
     std::condition_variable m_changed; // on m_shared: `ready` is known, or a pass of the loop ended
 
     struct Transfer

@@ -7,6 +7,7 @@
 #include "ElapsedLessQueueWait.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
+#include "PasteWait.h"
 #include "ProgramFolder.h"
 #include "Utf8Bytes.h"
 #include "WaylandSelection.h"
@@ -401,8 +402,67 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // An owner that dies while it sends: what came is pasted, the window goes on.
-    void anOwnerThatDiesMidTransferEndsThePaste()
+    // An owner that goes away in the middle of sending (killed once it has sent a part and holds the pipe
+    // open): the user is told at once, as on X11, and the area keeps what it had; an owner that sends
+    // everything and closes the pipe, living on, is pasted whole.
+    void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("killed after a part")
+            << "stalls" << true << QStringList{PasteWait::ownerGoneMessage()};
+        QTest::newRow("sends everything") << "whole" << false << QStringList{};
+    }
+    void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, killed);
+        QFETCH(QStringList, messages);
+        ByteString text = largeText(3 << 20);
+        text.replace(0, 3, "\xC3\xA9\n"); // é and a line break, as another program sends them
+        QFile file(dir.filePath("owned"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        auto owner = std::make_unique<QProcess>();
+        owner->start(WAYLAND_OWNER, {mode, file.fileName(), QString::number(1 << 20)});
+        QVERIFY(owner->waitForStarted());
+        QProcess *started = owner.get();
+        programs.push_back(std::move(owner));
+        QByteArray said;
+        const auto says = [&](const char *word) {
+            said += started->readAllStandardOutput();
+            return said.contains(word);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(says("owned"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as the owner hides
+        if (!killed)
+            w->inputArea()->clear();
+        w->inputArea()->setFocus();
+        QVERIFY(press("ctrl+v"));
+        if (killed) {
+            QTRY_VERIFY_WITH_TIMEOUT(says("sent"), 10000);
+            ::kill(pid_t(started->processId()), SIGKILL);
+        }
+        ByteString pasted = "\xE9\r\n";
+        for (const char c : text.substr(3))
+            pasted += c == '\n' ? ByteString("\r\n") : ByteString(1, c);
+        // The message comes far sooner than the owner's silence limit, after which it would be another.
+        if (killed)
+            QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(w->inputArea()->byteCount(), pasted.size(), 10000);
+        QVERIFY(!w->inputArea()->isPasting());
+        QCOMPARE(dialogs->messages, messages);
+        QVERIFY(w->inputArea()->text() == (killed ? ByteString("kept") : pasted));
+    }
+
+    // wl-copy killed while it sends: its own helper (cat) writes on after it has gone, so everything comes.
+    // Whether the helper ends before the compositor has said that wl-copy went away is a race; either way no
+    // part is pasted as if it were all: the text comes whole, or the user is told and the area keeps what it
+    // had.
+    void anOwnerWhoseHelperWritesOnAfterItHasGone()
     {
         const ByteString large = largeText(20 << 20);
         QVERIFY(startOwner(QByteArray::fromStdString(large)));
@@ -412,7 +472,13 @@ private slots:
         QTRY_VERIFY(w->inputArea()->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
-        QVERIFY(w->inputArea()->byteCount() <= large.size() + large.size() / 80);
+        qInfo(dialogs->messages.isEmpty() ? "the text came whole" : "the user was told");
+        if (dialogs->messages.isEmpty()) {
+            QCOMPARE(w->inputArea()->byteCount(), large.size() + large.size() / 81);
+        } else {
+            QCOMPARE(dialogs->messages, QStringList{PasteWait::ownerGoneMessage()});
+            QCOMPARE(w->inputArea()->byteCount(), std::size_t(0));
+        }
         QVERIFY(press("x")); // the window still answers
         QTRY_VERIFY(w->inputArea()->text().ends_with('x'));
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +75,68 @@ TEST(PipeTransfer, AnOwnerThatSaysNothingTimesOut)
     BackgroundRead::Progress progress;
     EXPECT_EQ(PipeTransfer::receive(pipe.read, got, 200ms, progress), BackgroundRead::State::TimedOut);
     ::close(pipe.write);
+}
+
+// The owner as the reader hears of it: gone from a moment the test chooses, or only once asked at the end.
+class FakeOwner final : public PipeTransfer::OwnerWatch
+{
+public:
+    std::atomic<bool> gone{false}, goneWhenAsked{false};
+    bool goneSoFar() override { return gone; }
+    bool goneByNow() override { return gone || goneWhenAsked; }
+};
+
+// Waits until the reader has taken everything written so far.
+void waitUntilRead(int writeEnd)
+{
+    for (int left = 1; left > 0;) {
+        ::ioctl(writeEnd, FIONREAD, &left);
+        if (left > 0)
+            std::this_thread::yield();
+    }
+}
+
+// The end of a pipe is the owner's going away when the owner had gone by then, unless bytes came after the
+// pipe had been emptied once it was known to be gone (a helper of the owner's that lives on).
+TEST(PipeTransfer, AnEndAfterTheOwnerWentAwayIsItsGoingAway)
+{
+    struct Case
+    {
+        const char *name;
+        bool goneWhileSending;    // known to the reader before the second piece
+        bool thirdPieceAfterward; // written once the reader emptied the pipe after the second
+        bool goneWhenAsked;       // heard of only when the reader asks at the end
+        BackgroundRead::State expected;
+    };
+    const Case cases[] = {
+        {"the owner lives on", false, true, false, BackgroundRead::State::Done},
+        {"the owner had gone by the end", false, false, true, BackgroundRead::State::OwnerGone},
+        {"the owner went away while it sent", true, false, false, BackgroundRead::State::OwnerGone},
+        {"a helper writes on after the owner went away", true, true, true, BackgroundRead::State::Done},
+    };
+    const std::string piece(100 * 1024, 'p');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe pipe;
+        FakeOwner owner;
+        owner.goneWhenAsked = c.goneWhenAsked;
+        std::thread writer([&] {
+            ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
+            waitUntilRead(pipe.write);
+            owner.gone = c.goneWhileSending;
+            ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
+            if (c.thirdPieceAfterward) {
+                waitUntilRead(pipe.write);
+                ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
+            }
+            ::close(pipe.write);
+        });
+        std::string got;
+        BackgroundRead::Progress progress;
+        EXPECT_EQ(PipeTransfer::receive(pipe.read, got, 5s, progress, &owner), c.expected);
+        writer.join();
+        EXPECT_EQ(got.size(), piece.size() * (c.thirdPieceAfterward ? 3 : 2));
+    }
 }
 
 } // namespace
