@@ -122,14 +122,14 @@ Sent send(int fd, OutgoingText text, std::chrono::milliseconds idle, const std::
 }
 
 BackgroundRead::State receive(int fd, std::string &out, std::chrono::milliseconds idle,
-                              BackgroundRead::Progress &progress, OwnerWatch *owner)
+                              BackgroundRead::Progress &progress, OwnerWatch *owner,
+                              std::chrono::milliseconds stall)
 {
     const Fd in(fd);
     constexpr std::size_t Piece = 1 << 20;
     bool roomSetAside = false;
     bool timedOut = false;
-    // The pipe was found empty after the owner was known to have gone; then whoever writes lives on.
-    bool emptiedAfterOwner = false, writerOutlivedOwner = false;
+    auto lastByte = Clock::now();
     const auto stopped = [&] { return progress.stopped(); };
     for (;;) {
         if (!waitReady(in.get(), POLLIN, Clock::now() + idle, stopped, timedOut))
@@ -139,22 +139,17 @@ BackgroundRead::State receive(int fd, std::string &out, std::chrono::millisecond
             setAsideRoom(out);
             roomSetAside = true;
         }
-        const bool ownerGone = owner && !writerOutlivedOwner && owner->goneSoFar();
         out.resize(before + Piece); // within the room set aside, or the string grows as it must
         const ssize_t n = ::read(in.get(), out.data() + before, Piece);
         out.resize(before + std::size_t(std::max<ssize_t>(n, 0)));
-        if (n == 0) {
-            if (owner && !writerOutlivedOwner && (ownerGone || owner->goneByNow()))
-                return BackgroundRead::State::OwnerGone;
-            return BackgroundRead::State::Done;
-        }
+        if (n == 0)
+            return owner && (out.empty() || Clock::now() - lastByte >= stall) && owner->goneByNow()
+                       ? BackgroundRead::State::OwnerGone
+                       : BackgroundRead::State::Done;
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return BackgroundRead::State::NoText;
-        if (n > 0 && emptiedAfterOwner)
-            writerOutlivedOwner = true;
-        // A read that took less than it asked for left the pipe empty.
-        if (ownerGone && std::size_t(std::max<ssize_t>(n, 0)) < Piece)
-            emptiedAfterOwner = true;
+        if (n > 0)
+            lastByte = Clock::now();
         if (!progress.received(out.size()))
             return BackgroundRead::State::TooLarge;
     }

@@ -104,8 +104,8 @@ private:
     std::function<void()> m_wake;
 };
 
-// The owner of the offer one read reads, as PipeTransfer sees it: gone once its selection was emptied after
-// the read began.
+// The owner of the offer one read reads, as PipeTransfer asks about it: gone once its selection was emptied
+// after the read began.
 class OfferOwner final : public PipeTransfer::OwnerWatch
 {
 public:
@@ -114,11 +114,10 @@ public:
         : m_watch(std::move(watch)), m_which(which), m_since(since), m_progress(progress)
     {
     }
-    bool goneSoFar() override { return m_watch->emptyings(m_which) > m_since; }
     bool goneByNow() override
     {
         m_watch->roundTrip(1s, [this] { return m_progress.stopped(); });
-        return goneSoFar();
+        return m_watch->emptyings(m_which) > m_since;
     }
 
 private:

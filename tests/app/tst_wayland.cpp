@@ -59,6 +59,16 @@ ByteString largeText(std::size_t size)
     return text;
 }
 
+// ASCII text as it is pasted: each line break becomes CR LF.
+ByteString withCrLf(const ByteString &text)
+{
+    ByteString pasted;
+    pasted.reserve(text.size() + text.size() / 40);
+    for (const char c : text)
+        pasted += c == '\n' ? ByteString("\r\n") : ByteString(1, c);
+    return pasted;
+}
+
 // The longest the window's event loop may stall while a transfer goes on, in its own time (a busy machine's
 // wait for a processor left out). The address sanitizer slows Qt's own event handling about threefold, so
 // the sanitized build is allowed more.
@@ -402,9 +412,9 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // An owner that goes away in the middle of sending (killed once it has sent a part and holds the pipe
-    // open): the user is told at once, as on X11, and the area keeps what it had; an owner that sends
-    // everything and closes the pipe, living on, is pasted whole.
+    // An owner that goes away in the middle of sending (killed once it has sent a part and stopped, holding
+    // the pipe open): the user is told at once, as on X11, and the area keeps what it had; an owner that
+    // sends everything and closes the pipe, living on, is pasted whole.
     void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce_data()
     {
         QTest::addColumn<QString>("mode");
@@ -442,12 +452,10 @@ private slots:
         w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
         if (killed) {
-            QTRY_VERIFY_WITH_TIMEOUT(says("sent"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(says("stalled"), 10000);
             ::kill(pid_t(started->processId()), SIGKILL);
         }
-        ByteString pasted = "\xE9\r\n";
-        for (const char c : text.substr(3))
-            pasted += c == '\n' ? ByteString("\r\n") : ByteString(1, c);
+        const ByteString pasted = "\xE9\r\n" + withCrLf(text.substr(3));
         // The message comes far sooner than the owner's silence limit, after which it would be another.
         if (killed)
             QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), 10000);
@@ -458,11 +466,10 @@ private slots:
         QVERIFY(w->inputArea()->text() == (killed ? ByteString("kept") : pasted));
     }
 
-    // wl-copy killed while it sends: its own helper (cat) writes on after it has gone, so everything comes.
-    // Whether the helper ends before the compositor has said that wl-copy went away is a race; either way no
-    // part is pasted as if it were all: the text comes whole, or the user is told and the area keeps what it
-    // had.
-    void anOwnerWhoseHelperWritesOnAfterItHasGone()
+    // wl-copy killed once the paste has begun. When it had handed the writing to its helper (cat), the helper
+    // writes on after it has gone and everything comes; when it went before that, nothing came and the user
+    // is told, the area as it was. Never is a part pasted as if it were all.
+    void anOwnerKilledOnceThePasteHasBegun()
     {
         const ByteString large = largeText(20 << 20);
         QVERIFY(startOwner(QByteArray::fromStdString(large)));
@@ -471,10 +478,15 @@ private slots:
         QVERIFY(press("ctrl+v"));
         QTRY_VERIFY(w->inputArea()->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
+        const std::size_t whole = large.size() + large.size() / 81; // each line break as CR LF
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w->inputArea()->byteCount() == whole || !dialogs->messages.isEmpty(),
+            qPrintable(QString("%1 %2").arg(w->inputArea()->byteCount()).arg(w->inputArea()->isPasting())),
+            10000);
+        QVERIFY(!w->inputArea()->isPasting());
         qInfo(dialogs->messages.isEmpty() ? "the text came whole" : "the user was told");
         if (dialogs->messages.isEmpty()) {
-            QCOMPARE(w->inputArea()->byteCount(), large.size() + large.size() / 81);
+            QVERIFY(w->inputArea()->text() == withCrLf(large));
         } else {
             QCOMPARE(dialogs->messages, QStringList{PasteWait::ownerGoneMessage()});
             QCOMPARE(w->inputArea()->byteCount(), std::size_t(0));

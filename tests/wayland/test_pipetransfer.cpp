@@ -77,13 +77,20 @@ TEST(PipeTransfer, AnOwnerThatSaysNothingTimesOut)
     ::close(pipe.write);
 }
 
-// The owner as the reader hears of it: gone from a moment the test chooses, or only once asked at the end.
+// The owner as the reader finds it when it asks: gone or not.
 class FakeOwner final : public PipeTransfer::OwnerWatch
 {
 public:
-    std::atomic<bool> gone{false}, goneWhenAsked{false};
-    bool goneSoFar() override { return gone; }
-    bool goneByNow() override { return gone || goneWhenAsked; }
+    explicit FakeOwner(bool gone) : m_gone(gone) {}
+    bool goneByNow() override
+    {
+        ++asked;
+        return m_gone;
+    }
+    std::atomic<int> asked{0};
+
+private:
+    bool m_gone;
 };
 
 // Waits until the reader has taken everything written so far.
@@ -96,46 +103,52 @@ void waitUntilRead(int writeEnd)
     }
 }
 
-// The end of a pipe is the owner's going away when the owner had gone by then, unless bytes came after the
-// pipe had been emptied once it was known to be gone (a helper of the owner's that lives on).
-TEST(PipeTransfer, AnEndAfterTheOwnerWentAwayIsItsGoingAway)
+// The end of a pipe is the owner's going away when the owner had gone by then and had sent nothing at all, or
+// nothing for a while before the end; an end right after the last byte is the owner's own, gone or not (it
+// may end as soon as it has sent everything).
+TEST(PipeTransfer, AnEndAfterTheOwnerStoppedAndWentAwayIsItsGoingAway)
 {
     struct Case
     {
         const char *name;
-        bool goneWhileSending;    // known to the reader before the second piece
-        bool thirdPieceAfterward; // written once the reader emptied the pipe after the second
-        bool goneWhenAsked;       // heard of only when the reader asks at the end
+        bool sendsAPiece;
+        bool silentBeforeTheEnd; // the reader had taken everything, and nothing more came for a while
+        bool gone;               // the owner had gone by the end
         BackgroundRead::State expected;
     };
     const Case cases[] = {
-        {"the owner lives on", false, true, false, BackgroundRead::State::Done},
-        {"the owner had gone by the end", false, false, true, BackgroundRead::State::OwnerGone},
-        {"the owner went away while it sent", true, false, false, BackgroundRead::State::OwnerGone},
-        {"a helper writes on after the owner went away", true, true, true, BackgroundRead::State::Done},
+        {"stopped in the middle, then went away", true, true, true, BackgroundRead::State::OwnerGone},
+        {"stopped in the middle, then ended its text", true, true, false, BackgroundRead::State::Done},
+        {"ended its text with the last byte, then went away", true, false, true, BackgroundRead::State::Done},
+        {"ended its text with the last byte", true, false, false, BackgroundRead::State::Done},
+        {"went away before it sent anything", false, false, true, BackgroundRead::State::OwnerGone},
+        {"sent an empty text", false, false, false, BackgroundRead::State::Done},
     };
+    constexpr auto Stall = 20ms;
     const std::string piece(100 * 1024, 'p');
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Pipe pipe;
-        FakeOwner owner;
-        owner.goneWhenAsked = c.goneWhenAsked;
+        FakeOwner owner(c.gone);
         std::thread writer([&] {
-            ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
-            waitUntilRead(pipe.write);
-            owner.gone = c.goneWhileSending;
-            ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
-            if (c.thirdPieceAfterward) {
-                waitUntilRead(pipe.write);
+            if (c.sendsAPiece) {
                 ASSERT_EQ(::write(pipe.write, piece.data(), piece.size()), ssize_t(piece.size()));
+            }
+            if (c.silentBeforeTheEnd) {
+                waitUntilRead(pipe.write);
+                std::this_thread::sleep_for(Stall * 5); // the owner's silence, which makes it stopped
             }
             ::close(pipe.write);
         });
         std::string got;
         BackgroundRead::Progress progress;
-        EXPECT_EQ(PipeTransfer::receive(pipe.read, got, 5s, progress, &owner), c.expected);
+        EXPECT_EQ(
+            PipeTransfer::receive(pipe.read, got, 5s, progress, &owner, c.silentBeforeTheEnd ? Stall : 5s),
+            c.expected);
         writer.join();
-        EXPECT_EQ(got.size(), piece.size() * (c.thirdPieceAfterward ? 3 : 2));
+        EXPECT_EQ(got, c.sendsAPiece ? piece : std::string());
+        // No round trip after an end that comes with the last byte.
+        EXPECT_EQ(owner.asked, c.silentBeforeTheEnd || !c.sendsAPiece ? 1 : 0);
     }
 }
 

@@ -2,7 +2,8 @@
 // (a compositor lets only a focused client take the clipboard), takes the clipboard with the text of a file
 // as UTF-8, hides the window, says "owned" on stdout, and answers every request as its mode says, until it
 // is killed:
-//   stalls N   sends the first N bytes, says "sent" on stdout, and holds the pipe open without a word more
+//   stalls N   sends the first N bytes, and once the reader has taken them and a second has passed without
+//              a word more (an owner stopped in the middle), says "stalled" on stdout; the pipe stays open
 //   whole      sends everything and closes the pipe, as a sound owner does
 // Usage: wayland_owner MODE FILE [N]
 #include "wayland-xdg-shell-client-protocol.h"
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -59,7 +61,10 @@ void send(void *data, wl_data_source *, const char *, int32_t fd)
     if (o->mode == "stalls") {
         writeAll(fd, o->text.data(), std::min(o->part, o->text.size()));
         o->held.push_back(fd);
-        std::cout << "sent" << std::endl;
+        for (int left = 1; left > 0; usleep(1000))
+            ioctl(fd, FIONREAD, &left);
+        sleep(1);
+        std::cout << "stalled" << std::endl;
         return;
     }
     writeAll(fd, o->text.data(), o->text.size());
