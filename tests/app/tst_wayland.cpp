@@ -412,23 +412,24 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // An owner that goes away in the middle of sending (killed once it has sent a part and stopped, holding
-    // the pipe open): the user is told at once, as on X11, and the area keeps what it had; an owner that
-    // sends everything and closes the pipe, living on, is pasted whole.
+    // An owner that goes away in the middle of sending, once it has sent a part and stopped: killed while it
+    // holds the pipe open, or closing the pipe as it ends itself. The user is told at once, as on X11, and
+    // the area keeps what it had. An owner that sends everything and closes the pipe, living on, is pasted
+    // whole.
     void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("killed");
-        QTest::addColumn<QStringList>("messages");
-        QTest::newRow("killed after a part")
-            << "stalls" << true << QStringList{PasteWait::ownerGoneMessage()};
-        QTest::newRow("sends everything") << "whole" << false << QStringList{};
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("killed after a part") << "stalls" << true << true;
+        QTest::newRow("ends after a part") << "quits" << false << true;
+        QTest::newRow("sends everything") << "whole" << false << false;
     }
     void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce()
     {
         QFETCH(QString, mode);
         QFETCH(bool, killed);
-        QFETCH(QStringList, messages);
+        QFETCH(bool, gone);
         ByteString text = largeText(3 << 20);
         text.replace(0, 3, "\xC3\xA9\n"); // é and a line break, as another program sends them
         QFile file(dir.filePath("owned"));
@@ -447,7 +448,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(says("owned"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as the owner hides
-        if (!killed)
+        if (!gone)
             w->inputArea()->clear();
         w->inputArea()->setFocus();
         QVERIFY(press("ctrl+v"));
@@ -457,13 +458,13 @@ private slots:
         }
         const ByteString pasted = "\xE9\r\n" + withCrLf(text.substr(3));
         // The message comes far sooner than the owner's silence limit, after which it would be another.
-        if (killed)
+        if (gone)
             QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), 10000);
         else
             QTRY_COMPARE_WITH_TIMEOUT(w->inputArea()->byteCount(), pasted.size(), 10000);
         QVERIFY(!w->inputArea()->isPasting());
-        QCOMPARE(dialogs->messages, messages);
-        QVERIFY(w->inputArea()->text() == (killed ? ByteString("kept") : pasted));
+        QCOMPARE(dialogs->messages, gone ? QStringList{PasteWait::ownerGoneMessage()} : QStringList{});
+        QVERIFY(w->inputArea()->text() == (gone ? ByteString("kept") : pasted));
     }
 
     // wl-copy killed once the paste has begun. When it had handed the writing to its helper (cat), the helper

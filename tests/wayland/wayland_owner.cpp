@@ -4,6 +4,7 @@
 // is killed:
 //   stalls N   sends the first N bytes, and once the reader has taken them and a second has passed without
 //              a word more (an owner stopped in the middle), says "stalled" on stdout; the pipe stays open
+//   quits N    as stalls, then closes the pipe and ends at once
 //   whole      sends everything and closes the pipe, as a sound owner does
 // Usage: wayland_owner MODE FILE [N]
 #include "wayland-xdg-shell-client-protocol.h"
@@ -58,13 +59,17 @@ bool writeAll(int fd, const char *data, std::size_t size)
 void send(void *data, wl_data_source *, const char *, int32_t fd)
 {
     auto *o = static_cast<Owner *>(data);
-    if (o->mode == "stalls") {
+    if (o->mode == "stalls" || o->mode == "quits") {
         writeAll(fd, o->text.data(), std::min(o->part, o->text.size()));
         o->held.push_back(fd);
         for (int left = 1; left > 0; usleep(1000))
             ioctl(fd, FIONREAD, &left);
         sleep(1);
         std::cout << "stalled" << std::endl;
+        if (o->mode == "quits") {
+            ::close(fd);
+            _exit(0);
+        }
         return;
     }
     writeAll(fd, o->text.data(), o->text.size());
