@@ -122,12 +122,14 @@ Sent send(int fd, OutgoingText text, std::chrono::milliseconds idle, const std::
 }
 
 BackgroundRead::State receive(int fd, std::string &out, std::chrono::milliseconds idle,
-                              BackgroundRead::Progress &progress)
+                              BackgroundRead::Progress &progress, OwnerWatch *owner,
+                              std::chrono::milliseconds stall)
 {
     const Fd in(fd);
     constexpr std::size_t Piece = 1 << 20;
     bool roomSetAside = false;
     bool timedOut = false;
+    auto lastByte = Clock::now();
     const auto stopped = [&] { return progress.stopped(); };
     for (;;) {
         if (!waitReady(in.get(), POLLIN, Clock::now() + idle, stopped, timedOut))
@@ -141,9 +143,13 @@ BackgroundRead::State receive(int fd, std::string &out, std::chrono::millisecond
         const ssize_t n = ::read(in.get(), out.data() + before, Piece);
         out.resize(before + std::size_t(std::max<ssize_t>(n, 0)));
         if (n == 0)
-            return BackgroundRead::State::Done;
+            return owner && (out.empty() || Clock::now() - lastByte >= stall) && owner->goneByNow()
+                       ? BackgroundRead::State::OwnerGone
+                       : BackgroundRead::State::Done;
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             return BackgroundRead::State::NoText;
+        if (n > 0)
+            lastByte = Clock::now();
         if (!progress.received(out.size()))
             return BackgroundRead::State::TooLarge;
     }

@@ -9,6 +9,7 @@
 
 #include "BackgroundRead.h"
 #include "ClipboardText.h"
+#include "EmptyingWatch.h"
 #include "Guarded.h"
 #include "HandOver.h"
 #include "OutgoingText.h"
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -36,6 +38,29 @@
 
 namespace WaylandSelection {
 
+// The owner of the offer one read reads, as PipeTransfer asks about it: gone once its selection was emptied
+// after the read began.
+class OfferOwner final : public PipeTransfer::OwnerWatch
+{
+public:
+    OfferOwner(std::shared_ptr<EmptyingWatch> watch, Which which, std::uint64_t since,
+               BackgroundRead::Progress &progress)
+        : m_watch(std::move(watch)), m_which(which), m_since(since), m_progress(progress)
+    {
+    }
+    bool goneByNow() override
+    {
+        m_watch->roundTrip(1s, [this] { return m_progress.stopped(); });
+        return m_watch->emptyings(m_which) > m_since;
+    }
+
+private:
+    std::shared_ptr<EmptyingWatch> m_watch;
+    Which m_which;
+    std::uint64_t m_since;
+    BackgroundRead::Progress &m_progress;
+};
+
 class Connection
 {
 public:
@@ -44,6 +69,7 @@ public:
 
     bool start()
     {
+        m_emptyings->open([this] { m_serving.wake(); });
         if (!m_serving.start([this](std::stop_token stop) { run(stop); }))
             return false;
         auto shared = m_shared.lock();
@@ -105,16 +131,20 @@ public:
                 static_cast<zwp_primary_selection_offer_v1 *>(shared->selection[std::size_t(which)]),
                 mime.c_str(), fds[1]);
         ::close(fds[1]); // the owner has its own copy now: the pipe ends when the owner closes it
+        const std::uint64_t emptyings = m_emptyings->emptyings(which);
         shared.guard().unlock();
         m_serving.wake(); // the request goes out at once
-        return std::make_unique<BackgroundRead>([fd = fds[0], encoding = typeNamed(mime)->encoding](
-                                                    BackgroundRead::Progress &progress, std::string &out) {
-            std::string read;
-            const BackgroundRead::State state = PipeTransfer::receive(fd, read, SilenceLimit, progress);
-            if (state == BackgroundRead::State::Done)
-                out = ClipboardText::fromEncoding(std::move(read), encoding);
-            return state;
-        });
+        return std::make_unique<BackgroundRead>(
+            [fd = fds[0], encoding = typeNamed(mime)->encoding, watch = m_emptyings, which,
+             emptyings](BackgroundRead::Progress &progress, std::string &out) {
+                std::string read;
+                OfferOwner owner(watch, which, emptyings, progress);
+                const BackgroundRead::State state =
+                    PipeTransfer::receive(fd, read, SilenceLimit, progress, &owner);
+                if (state == BackgroundRead::State::Done)
+                    out = ClipboardText::fromEncoding(std::move(read), encoding);
+                return state;
+            });
     }
 
     void setIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
@@ -183,6 +213,11 @@ private:
                     shared->expectOurs = {};
                 }
             }
+            if (const std::uint64_t asked = m_emptyings->asked()) {
+                // Whatever the compositor sent before this round trip's answer is dispatched when it returns.
+                wl_display_roundtrip_queue(m_display, m_queue.get());
+                m_emptyings->answered(asked);
+            }
             forgetFinishedTransfers();
             while (wl_display_prepare_read_queue(m_display, m_queue.get()) != 0)
                 wl_display_dispatch_queue_pending(m_display, m_queue.get());
@@ -207,6 +242,7 @@ private:
 
     void tearDown()
     {
+        m_emptyings->close();
         {
             auto shared = m_shared.lock();
             m_working = false;
@@ -388,6 +424,8 @@ private:
             }
         }
         held = proxy;
+        if (!proxy)
+            m_emptyings->emptied(which);
         if (proxy && shared->expectOurs[std::size_t(which)])
             if (const auto found = shared->incoming.find(proxy); found != shared->incoming.end())
                 found->second.ours = true;
@@ -521,6 +559,7 @@ private:
         }
     };
     Guarded<Shared> m_shared;
+    const std::shared_ptr<EmptyingWatch> m_emptyings = std::make_shared<EmptyingWatch>();
     std::condition_variable m_changed; // on m_shared: `ready` is known, or a pass of the loop ended
 
     struct Transfer

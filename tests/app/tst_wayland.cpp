@@ -8,6 +8,7 @@
 #include "ElapsedLessQueueWait.h"
 #include "FakeDialogs.h"
 #include "OutsidePrograms.h"
+#include "PasteWait.h"
 #include "ProgramFolder.h"
 #include "WaylandSelection.h"
 #include "WindowTest.h"
@@ -56,6 +57,16 @@ ByteString largeText(std::size_t size)
         text += (k % 81 == 80) ? '\n' : char('a' + k % 26);
     text.resize(size);
     return text;
+}
+
+// ASCII text as it is pasted: each line break becomes CR LF.
+ByteString withCrLf(const ByteString &text)
+{
+    ByteString pasted;
+    pasted.reserve(text.size() + text.size() / 40);
+    for (const char c : text)
+        pasted += c == '\n' ? ByteString("\r\n") : ByteString(1, c);
+    return pasted;
 }
 
 // The longest the window's event loop may stall while a transfer goes on, in its own time (a busy machine's
@@ -401,8 +412,65 @@ private slots:
         QCOMPARE(dialogs->messages, QStringList{});
     }
 
-    // An owner that dies while it sends: what came is pasted, the window goes on.
-    void anOwnerThatDiesMidTransferEndsThePaste()
+    // An owner that goes away in the middle of sending, once it has sent a part and stopped: killed while it
+    // holds the pipe open, or closing the pipe as it ends itself. The user is told at once, as on X11, and
+    // the area keeps what it had. An owner that sends everything and closes the pipe, living on, is pasted
+    // whole.
+    void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("killed after a part") << "stalls" << true << true;
+        QTest::newRow("ends after a part") << "quits" << false << true;
+        QTest::newRow("sends everything") << "whole" << false << false;
+    }
+    void anOwnerThatGoesAwayInTheMiddleIsToldAtOnce()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, killed);
+        QFETCH(bool, gone);
+        ByteString text = largeText(3 << 20);
+        text.replace(0, 3, "\xC3\xA9\n"); // é and a line break, as another program sends them
+        QFile file(dir.filePath("owned"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), qint64(text.size()));
+        file.close();
+        auto owner = std::make_unique<QProcess>();
+        owner->start(WAYLAND_OWNER, {mode, file.fileName(), QString::number(1 << 20)});
+        QVERIFY(owner->waitForStarted());
+        QProcess *started = owner.get();
+        programs.push_back(std::move(owner));
+        QByteArray said;
+        const auto says = [&](const char *word) {
+            said += started->readAllStandardOutput();
+            return said.contains(word);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(says("owned"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000); // the focus comes back as the owner hides
+        if (!gone)
+            w->inputArea()->clear();
+        w->inputArea()->setFocus();
+        QVERIFY(press("ctrl+v"));
+        if (killed) {
+            QTRY_VERIFY_WITH_TIMEOUT(says("stalled"), 10000);
+            ::kill(pid_t(started->processId()), SIGKILL);
+        }
+        const ByteString pasted = "\xE9\r\n" + withCrLf(text.substr(3));
+        // The message comes far sooner than the owner's silence limit, after which it would be another.
+        if (gone)
+            QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(w->inputArea()->byteCount(), pasted.size(), 10000);
+        QVERIFY(!w->inputArea()->isPasting());
+        QCOMPARE(dialogs->messages, gone ? QStringList{PasteWait::ownerGoneMessage()} : QStringList{});
+        QVERIFY(w->inputArea()->text() == (gone ? ByteString("kept") : pasted));
+    }
+
+    // wl-copy killed once the paste has begun. When it had handed the writing to its helper (cat), the helper
+    // writes on after it has gone and everything comes; when it went before that, nothing came and the user
+    // is told, the area as it was. Never is a part pasted as if it were all.
+    void anOwnerKilledOnceThePasteHasBegun()
     {
         const ByteString large = largeText(20 << 20);
         QVERIFY(startOwner(QByteArray::fromStdString(large)));
@@ -411,8 +479,19 @@ private slots:
         QVERIFY(press("ctrl+v"));
         QTRY_VERIFY(w->inputArea()->isPasting());
         ::kill(pid_t(programs.back()->processId()), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->inputArea()->isPasting(), 10000);
-        QVERIFY(w->inputArea()->byteCount() <= large.size() + large.size() / 80);
+        const std::size_t whole = large.size() + large.size() / 81; // each line break as CR LF
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w->inputArea()->byteCount() == whole || !dialogs->messages.isEmpty(),
+            qPrintable(QString("%1 %2").arg(w->inputArea()->byteCount()).arg(w->inputArea()->isPasting())),
+            10000);
+        QVERIFY(!w->inputArea()->isPasting());
+        qInfo(dialogs->messages.isEmpty() ? "the text came whole" : "the user was told");
+        if (dialogs->messages.isEmpty()) {
+            QVERIFY(w->inputArea()->text() == withCrLf(large));
+        } else {
+            QCOMPARE(dialogs->messages, QStringList{PasteWait::ownerGoneMessage()});
+            QCOMPARE(w->inputArea()->byteCount(), std::size_t(0));
+        }
         QVERIFY(press("x")); // the window still answers
         QTRY_VERIFY(w->inputArea()->text().ends_with('x'));
     }
