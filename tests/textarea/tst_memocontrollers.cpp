@@ -6,6 +6,7 @@
 #include "ByteText.h"
 #include "Bytes.h"
 #include "CodePage.h"
+#include "QtTestTry.h"
 
 #include <QApplication>
 #include <QClipboard>

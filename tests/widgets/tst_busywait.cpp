@@ -2,6 +2,7 @@
 // the wait ends, Escape anywhere asks the work to stop and reaches nothing else, and after the wait the key
 // is the window's again.
 #include "BusyWait.h"
+#include "QtTestTry.h"
 
 #include <QApplication>
 #include <QCursor>
