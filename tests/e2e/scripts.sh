@@ -14,6 +14,7 @@ zerone=$1
 draw_row=$2
 work=$(mktemp -d)
 source "$(dirname "$0")/../../scripts/x11.sh"
+row_matcher=$(cd "$(dirname "$0")/../common" && pwd)/row_matches.py
 xvfb=
 app=
 clip=
@@ -92,35 +93,7 @@ check_locale() {
     done
     row_matches() {
         import -window "$win" "$work/window.png" 2> /dev/null || return 1
-        /usr/bin/python3 - "$work/window.png" "$x" "$y" "$work"/reference-*.png << 'PYTHON'
-import subprocess, sys
-
-def pixels(path):
-    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
-    parts = ppm.split(b"\n", 3)
-    w, h = map(int, parts[1].split())
-    return w, h, parts[3]
-
-window_png, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-ww, wh, win = pixels(window_png)
-best = None
-for reference_png in sys.argv[4:]:
-    rw, rh, ref = pixels(reference_png)
-    for dy in range(0, 5):
-        for dx in range(0, 5):
-            apart = 0
-            for row in range(rh):
-                a = ((y + dy + row) * ww + x + dx) * 3
-                b = row * rw * 3
-                w_row, r_row = win[a:a + rw * 3], ref[b:b + rw * 3]
-                if w_row != r_row:
-                    apart += sum(1 for i in range(0, rw * 3, 3) if max(abs(w_row[i + c] - r_row[i + c]) for c in range(3)) > 8)
-            best = apart if best is None else min(best, apart)
-            if best == 0:
-                sys.exit(0)
-print(f"closest placing differs in {best} pixels", file=sys.stderr)
-sys.exit(1)
-PYTHON
+        /usr/bin/python3 "$row_matcher" "$work/window.png" "$x" "$y" "$work"/reference-*.png
     }
     wait_until "the first row under $locale is not drawn as Qt lays out '$stored' (see $work if KEEP=1)" row_matches
 
