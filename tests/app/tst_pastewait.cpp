@@ -238,61 +238,10 @@ private:
     // request is out, and gives the number of bytes it read in the end (0 when it got none).
     static std::size_t readClipboardUtf8(std::atomic<bool> &asked)
     {
-        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-        const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
-        if (xcb_connection_has_error(c)) {
-            asked = true;
-            return 0;
-        }
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        const xcb_window_t window = xcb_generate_id(c);
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
-        const xcb_atom_t property = intern(c, "READER"), incr = intern(c, "INCR");
-        xcb_convert_selection(c, window, intern(c, "CLIPBOARD"), intern(c, "UTF8_STRING"), property,
-                              XCB_CURRENT_TIME);
-        xcb_flush(c);
-        asked = true;
-        // Takes the property whole, deleting it (which asks for the next piece); its length, or -1.
-        const auto take = [&](xcb_atom_t &type) -> long {
-            xcb_get_property_reply_t *r = xcb_get_property_reply(
-                c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-                nullptr);
-            if (!r)
-                return -1;
-            type = r->type;
-            const long length = xcb_get_property_value_length(r);
-            std::free(r);
-            return length;
-        };
         std::size_t total = 0;
-        bool pieces = false;
-        while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
-            const int kind = e->response_type & 0x7F;
-            const bool notified = kind == XCB_SELECTION_NOTIFY &&
-                                  reinterpret_cast<xcb_selection_notify_event_t *>(e)->property == property;
-            const bool newPiece =
-                kind == XCB_PROPERTY_NOTIFY && pieces &&
-                reinterpret_cast<xcb_property_notify_event_t *>(e)->state == XCB_PROPERTY_NEW_VALUE;
-            std::free(e);
-            if (kind == XCB_SELECTION_NOTIFY && !notified)
-                return 0;
-            if (!notified && !newPiece)
-                continue;
-            xcb_atom_t type = XCB_ATOM_NONE;
-            const long length = take(type);
-            if (length < 0)
-                return 0;
-            if (notified && type == incr) {
-                pieces = true;
-                continue;
-            }
-            total += std::size_t(length);
-            if (!pieces || length == 0)
-                return total;
-        }
-        return 0;
+        const bool whole =
+            ::readClipboardUtf8([&] { asked = true; }, [&](std::size_t size) { total += size; });
+        return whole ? total : 0;
     }
 
     // Starts `command` as the clipboard's owner (with `text` on its input, when given) and waits until it
