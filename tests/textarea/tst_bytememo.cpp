@@ -3,6 +3,7 @@
 #include "ByteMemoAccessible.h"
 #include "Bytes.h"
 #include "QtTestTry.h"
+#include "ShownMemo.h"
 #include "UnstoredBytes.h"
 
 #include <QAccessible>
@@ -46,19 +47,10 @@ private slots:
 
     void init()
     {
-        memo = new ByteMemo;
-        memo->resize(235, 188);
-        memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo));
-        memo->setFocus();
-        memo->activateWindow();
+        memo = showMemo(QSize(235, 188), Focus::Given); // the input area's size
+        QVERIFY(memo);
     }
-    void cleanup()
-    {
-        delete memo;
-        memo = nullptr;
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void cleanup() { QCOMPARE(endMemo(memo), 0); }
 
     void roundTrip_data()
     {

@@ -7,6 +7,7 @@
 #include "Bytes.h"
 #include "CodePage.h"
 #include "QtTestTry.h"
+#include "ShownMemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,20 +74,10 @@ class TestMemoControllers : public QObject
 private slots:
     void init()
     {
-        memo = new ByteMemo;
-        memo->resize(235, 188);
-        memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo));
-        memo->setFocus();
-        memo->activateWindow();
+        memo = showMemo(QSize(235, 188), Focus::Given); // the input area's size
+        QVERIFY(memo);
     }
-    void cleanup()
-    {
-        delete memo;
-        memo = nullptr;
-        CodePage::select(CodePage::Set::Windows1252);
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void cleanup() { QCOMPARE(endMemo(memo), 0); }
 
     // Every move keeps the anchor with Shift and drops the selection without it.
     void movesWithAndWithoutShift_data()

@@ -7,6 +7,7 @@
 #include "ByteText.h"
 #include "CodePage.h"
 #include "ReferenceLine.h"
+#include "ShownMemo.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -108,19 +109,12 @@ class TestRowRenderer : public QObject
 private slots:
     void init()
     {
-        memo = new ByteMemo(areaFont(), nullptr);
-        memo->resize(300, 120);
-        memo->show();
-        QVERIFY(QTest::qWaitForWindowExposed(memo));
-        memo->clearFocus(); // no caret in the pictures, unless a test gives the focus
+        const QFont font = areaFont();
+        memo = showMemo(QSize(300, 120), Focus::None,
+                        &font); // no caret in the pictures, unless a test gives the focus
+        QVERIFY(memo);
     }
-    void cleanup()
-    {
-        delete memo;
-        memo = nullptr;
-        CodePage::select(CodePage::Set::Windows1252);
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void cleanup() { QCOMPARE(endMemo(memo), 0); }
 
     void rowsLookAsQtLaysThemOut_data()
     {
