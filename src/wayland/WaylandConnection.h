@@ -50,8 +50,18 @@ public:
     }
     bool goneByNow() override
     {
-        m_watch->roundTrip(1s, [this] { return m_progress.stopped(); });
-        return m_watch->emptyings(m_which) > m_since;
+        // An owner that ends its pipe and then exits reaches the compositor as gone a moment after the
+        // pipe's end: the compositor is asked again, for as long as an owner's stall, before the end counts
+        // as the owner's own.
+        const auto until = std::chrono::steady_clock::now() + PipeTransfer::OwnerStall;
+        for (;;) {
+            m_watch->roundTrip(1s, [this] { return m_progress.stopped(); });
+            if (m_watch->emptyings(m_which) > m_since)
+                return true;
+            if (m_progress.stopped() || std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
     }
 
 private:
