@@ -99,15 +99,17 @@ def run():
     # Orca 43 logs that it starts the registry; Orca 48, that it starts its AT-SPI event loop.
     started = re.compile(r"ORCA: Starting (ATSPI registry|Atspi main event loop)")
     registry_started = lambda: os.path.exists(log_path) and started.search(open(log_path, errors="replace").read())
-    if not wait_for(registry_started, 30):
-        fail("Orca did not start its registry")
-    wait_for(lambda: "Screen reader on." in spoken(), 10)
+    # Orca is a large Python program: on a loaded machine its start alone can take half a minute.
+    if not wait_for(registry_started, 120):
+        with open(os.path.join(work, "orca.err"), errors="replace") as err:
+            fail("Orca did not start its registry; its errors end: " + " | ".join(err.read().splitlines()[-5:]))
+    wait_for(lambda: "Screen reader on." in spoken(), 30)
     settle()
 
     app = subprocess.Popen([zerone], stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "zerone.log"), "w"))
     processes.append(app)
     window = None
-    for _ in range(150):
+    for _ in range(600):  # a minute: the sanitizers' build on a loaded machine starts slowly
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^Zerone 0\.1$"],
                                capture_output=True, text=True).stdout.split()
         if found:
@@ -172,7 +174,7 @@ def run():
                 pattern = expected
             else:
                 pattern = re.escape(expected)
-            wait_for(lambda: re.search(pattern, heard()), 6)
+            wait_for(lambda: re.search(pattern, heard()), 15)
         settle()
         said = heard()
         ok = (not expected or re.search(pattern, said)) and not (unexpected and re.search(unexpected, said))
