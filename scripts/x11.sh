@@ -14,12 +14,13 @@ start_xvfb() {
     rm -f "$displayfile"
 }
 
-# Waits up to 15 s for the program's window (the title matching PATTERN, by default the program's own) to
-# show; sets `win` (empty when it never showed).
+# Waits up to a minute for the program's window (the title matching PATTERN, by default the program's own)
+# to show; sets `win` (empty when it never showed). The sanitizers' build starts slowly on a loaded machine:
+# 15 s were once too few.
 wait_for_window() {
-    local pattern=${1:-'^Zerone 0\.1$'}
+    local pattern=${1:-'^Zerone 0\.1$'} deadline=$((SECONDS + 60))
     win=
-    for _ in $(seq 150); do
+    while ((SECONDS < deadline)); do
         win=$(xdotool search --onlyvisible --name "$pattern" 2> /dev/null | head -1 || true)
         [[ -n "$win" ]] && break
         sleep 0.1
