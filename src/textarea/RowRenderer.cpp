@@ -15,11 +15,6 @@ namespace {
 // Enough layouts for the rows of both areas and a page of scrolling either way.
 constexpr std::size_t MaxCached = 256;
 
-bool isControl(unsigned char b)
-{
-    return b < 0x20 || b == 0x7F;
-}
-
 QString controlLabel(unsigned char b)
 {
     switch (b) {
@@ -131,11 +126,12 @@ const RowLayout::Widths &RowRenderer::byteWidths() const
     m_widths.assign(256, RowLayout::Cell);
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
-        if (isControl(byte))
+        if (CodePage::isControlByte(byte))
             continue; // a boxed symbol in a cell
         const QChar c(CodePage::toChar(byte));
         double w = 0;
-        if (CodePage::traits(byte) & CodePage::Extends) {
+        const bool mark = CodePage::traits(byte) & CodePage::Extends;
+        if (mark) {
             w = std::max(0.0, width(QString(base) + c) - baseWidth);
         } else {
             w = width(QString(c));
@@ -148,7 +144,6 @@ const RowLayout::Widths &RowRenderer::byteWidths() const
         // A letter takes at least its cell (a row without shaping draws it in one); a width within a
         // hundredth of a pixel of whole cells is that many cells.
         const auto units = std::size_t(std::ceil((w - 0.01) * RowLayout::Cell / cell));
-        const bool mark = CodePage::traits(byte) & CodePage::Extends;
         m_widths[std::size_t(b)] = std::uint16_t(
             std::min<std::size_t>(mark ? units : std::max<std::size_t>(units, RowLayout::Cell), 0xFFFF));
     }
@@ -204,7 +199,7 @@ const RowRenderer::Shaped *RowRenderer::shaped(const View &view, std::size_t row
     std::vector<std::pair<int, unsigned char>> controls;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (isControl(b)) {
+        if (CodePage::isControlByte(b)) {
             controls.emplace_back(int(i), b);
             text[qsizetype(i)] = QChar(0x00A0);
         } else {
@@ -356,7 +351,7 @@ void RowRenderer::paintCells(QPainter &painter, const View &view, std::size_t ro
             painter.fillRect(cell, pens.selectedBack);
         const auto b = static_cast<unsigned char>(bytes[i - from]);
         painter.setPen(selected ? pens.selectedText : pens.text);
-        if (isControl(b))
+        if (CodePage::isControlByte(b))
             paintControlCell(painter, cell, b);
         else if (b != ' ')
             painter.drawText(x, y + m_ascent, QString(QChar(CodePage::toChar(b))));
